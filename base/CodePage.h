@@ -1,0 +1,18 @@
+#pragma once
+// Conversion between QString and the single-byte code pages of the files the system writes:
+// Windows-1250 (settings, layouts, reports, scripts) and CP852 (posting file, character printing).
+#include <QByteArray>
+#include <QString>
+
+namespace codepage {
+
+/// Windows-1250 bytes of the text; a character the code page lacks becomes '?'.
+QByteArray toCp1250(const QString& text);
+/// The text of Windows-1250 bytes; every byte maps to one character and back.
+QString fromCp1250(const QByteArray& bytes);
+/// CP852 bytes of the text; a character the code page lacks becomes '?'.
+QByteArray toCp852(const QString& text);
+/// The text of CP852 bytes.
+QString fromCp852(const QByteArray& bytes);
+
+} // namespace codepage

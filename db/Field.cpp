@@ -1,0 +1,168 @@
+#include "Field.h"
+
+#include "Dataset.h"
+#include "DatabaseError.h"
+
+Field::Field(Dataset* dataset, const FieldDef& def, int index, int column)
+    : dataset_(dataset), name_(def.name), type_(def.type), size_(def.size), fieldNo_(def.fieldNo), index_(index),
+      column_(column) {}
+
+QVariant Field::value() const { return dataset_->fieldValue(*this); }
+bool Field::isNull() const { return !dataset_->fieldHasValue(*this); }
+
+QString Field::floatText(double v) {
+    if (v == 0) return QStringLiteral("0");
+    QString s = QString::number(v, 'g', 15);
+    const qsizetype e = s.indexOf(QLatin1Char('e'));
+    if (e < 0) return s;
+    // 1e+20 -> 1E20, 1.5e-07 -> 1.5E-7
+    QString mantissa = s.left(e);
+    QString exponent = s.mid(e + 1);
+    bool negative = exponent.startsWith(QLatin1Char('-'));
+    if (exponent.startsWith(QLatin1Char('+')) || negative) exponent.remove(0, 1);
+    while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0'))) exponent.remove(0, 1);
+    return mantissa + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
+}
+
+QString Field::formatValue(FieldType type, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        if (type == FieldType::String) return v.toString();
+        if (!v.isValid()) return QString();
+    }
+    switch (type) {
+    case FieldType::String: return v.toString();
+    case FieldType::Integer: return QString::number(v.toInt());
+    case FieldType::Float: return floatText(v.toDouble());
+    case FieldType::Date: {
+        const QDate d = v.toDate();
+        return d.isValid() ? d.toString(QStringLiteral("yyyy.MM.dd")) : QString();
+    }
+    case FieldType::Time: {
+        const QTime t = v.toTime();
+        return t.isValid() ? t.toString(QStringLiteral("hh:mm:ss")) : QString();
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid() || !dt.date().isValid()) return QString();
+        if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("yyyy.MM.dd"));
+        return dt.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
+    }
+    case FieldType::Unknown: break;
+    }
+    return v.toString();
+}
+
+QString Field::asString() const { return formatValue(type_, value()); }
+
+qint32 Field::asInteger() const {
+    const QVariant v = value();
+    if (type_ == FieldType::String) {
+        bool ok = false;
+        const QString s = v.toString().trimmed();
+        const int n = s.toInt(&ok);
+        if (!ok && !s.isEmpty()) throw EDatabaseError(QStringLiteral("'%1' nem érvényes egész szám").arg(s));
+        return n;
+    }
+    if (type_ == FieldType::Float) return qint32(qRound64(v.toDouble()));
+    return v.toInt();
+}
+
+double Field::asFloat() const {
+    const QVariant v = value();
+    if (type_ == FieldType::String) {
+        bool ok = false;
+        QString s = v.toString().trimmed();
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+        const double d = s.toDouble(&ok);
+        if (!ok && !s.isEmpty()) throw EDatabaseError(QStringLiteral("'%1' nem érvényes szám").arg(s));
+        return d;
+    }
+    return v.toDouble();
+}
+
+QDate Field::asDate() const {
+    const QVariant v = value();
+    if (type_ == FieldType::DateTime) return v.toDateTime().date();
+    if (type_ == FieldType::String) return QDate::fromString(v.toString(), QStringLiteral("yyyy.MM.dd"));
+    return v.toDate();
+}
+
+QDateTime Field::asDateTime() const {
+    const QVariant v = value();
+    if (type_ == FieldType::Date) {
+        const QDate d = v.toDate();
+        return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    }
+    return v.toDateTime();
+}
+
+void Field::setValue(const QVariant& v) {
+    QVariant typed = v;
+    switch (type_) {
+    case FieldType::String: typed = v.isValid() ? QVariant(v.toString()) : QVariant(QString()); break;
+    case FieldType::Integer: if (v.isValid()) typed = v.toInt(); break;
+    case FieldType::Float: if (v.isValid()) typed = v.toDouble(); break;
+    case FieldType::Date:
+        if (v.typeId() == QMetaType::QDateTime) typed = v.toDateTime().date();
+        break;
+    case FieldType::DateTime:
+        if (v.typeId() == QMetaType::QDate) typed = v.toDate().isValid() ? QVariant(QDateTime(v.toDate(), QTime(0, 0))) : QVariant(QDateTime());
+        break;
+    default: break;
+    }
+    dataset_->setFieldValue(*this, typed);
+}
+
+void Field::setAsString(const QString& text) {
+    const QString t = text.trimmed();
+    switch (type_) {
+    case FieldType::String: setValue(text); return;
+    case FieldType::Integer: {
+        if (t.isEmpty()) return clear();
+        bool ok = false;
+        const int n = t.toInt(&ok);
+        if (!ok) throw EDatabaseError(QStringLiteral("'%1' nem érvényes egész szám").arg(text));
+        setValue(n);
+        return;
+    }
+    case FieldType::Float: {
+        if (t.isEmpty()) return clear();
+        QString s = t;
+        s.remove(QLatin1Char(' '));
+        const qsizetype comma = s.indexOf(QLatin1Char(','));
+        if (comma >= 0) s[comma] = QLatin1Char('.');
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        if (!ok) throw EDatabaseError(QStringLiteral("'%1' nem érvényes szám").arg(text));
+        setValue(d);
+        return;
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        if (t.isEmpty()) return setValue(type_ == FieldType::Date ? QVariant(QDate()) : QVariant(QDateTime()));
+        QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy.MM.dd hh:mm:ss"));
+        if (!dt.isValid()) {
+            const QString dateText = t.left(10);
+            QDate d = QDate::fromString(dateText, QStringLiteral("yyyy.MM.dd"));
+            if (!d.isValid()) d = QDate::fromString(dateText, QStringLiteral("yyyy-MM-dd"));
+            if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("yyyy.M.d"));
+            if (!d.isValid()) throw EDatabaseError(QStringLiteral("'%1' nem érvényes dátum").arg(text));
+            dt = QDateTime(d, QTime(0, 0));
+        }
+        setValue(type_ == FieldType::Date ? QVariant(dt.date()) : QVariant(dt));
+        return;
+    }
+    case FieldType::Time: {
+        if (t.isEmpty()) return setValue(QTime());
+        QTime tm = QTime::fromString(t, QStringLiteral("hh:mm:ss"));
+        if (!tm.isValid()) tm = QTime::fromString(t, QStringLiteral("h:mm"));
+        if (!tm.isValid()) throw EDatabaseError(QStringLiteral("'%1' nem érvényes időpont").arg(text));
+        setValue(tm);
+        return;
+    }
+    case FieldType::Unknown: break;
+    }
+    setValue(text);
+}
+
+void Field::clear() { dataset_->setFieldValue(*this, QVariant()); }

@@ -1,0 +1,304 @@
+#include "StoredResult.h"
+
+#include "DatabaseError.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+constexpr int kBinaryCharset = 63;
+constexpr std::size_t kTextChunk = 256 * 1024;
+constexpr std::size_t kRowChunkBytes = 256 * 1024;
+
+int slotWidth(FieldType t) {
+    switch (t) {
+    case FieldType::String: return 12;  // text pointer + length
+    case FieldType::Integer: return 4;
+    case FieldType::Float: return 8;
+    case FieldType::Date: return 4;     // Julian day, 0 = no date
+    case FieldType::Time: return 4;     // milliseconds of the day, -1 = no time
+    case FieldType::DateTime: return 8; // Julian day + milliseconds
+    case FieldType::Unknown: return 0;
+    }
+    return 0;
+}
+
+inline void put32(unsigned char* p, qint32 v) { std::memcpy(p, &v, 4); }
+inline qint32 get32(const unsigned char* p) {
+    qint32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline int digits(const char* t, std::size_t len, std::size_t pos, std::size_t count, bool* ok) {
+    int v = 0;
+    if (pos + count > len) {
+        *ok = false;
+        return 0;
+    }
+    for (std::size_t i = pos; i < pos + count; ++i) {
+        const char c = t[i];
+        if (c < '0' || c > '9') {
+            *ok = false;
+            return 0;
+        }
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+[[noreturn]] void conversionError(const char* text, std::size_t len, const char* what) {
+    throw EDatabaseError(QStringLiteral("'%1' nem érvényes %2").arg(QString::fromUtf8(text, qsizetype(len)),
+                                                                   QString::fromUtf8(what)));
+}
+
+} // namespace
+
+FieldType mapColumnType(int typeCode, unsigned int charsetNr) {
+    switch (typeCode) {
+    case 0: case 4: case 5: case 246: return FieldType::Float;
+    case 1: case 2: case 3: case 8: case 9: return FieldType::Integer;
+    case 10: return FieldType::Date;
+    case 11: return FieldType::Time;
+    case 7: case 12: return FieldType::DateTime;
+    case 247: case 248: case 253: case 254: return FieldType::String;
+    case 252: return charsetNr == kBinaryCharset ? FieldType::Unknown : FieldType::String;
+    default: return FieldType::Unknown;
+    }
+}
+
+namespace valueconv {
+
+double parseFloat(const char* text, std::size_t len) {
+    char buf[64];
+    if (len == 0) return 0.0;
+    if (len >= sizeof buf) conversionError(text, len, "lebegőpontos szám");
+    for (std::size_t i = 0; i < len; ++i) {
+        const char c = text[i];
+        const bool keep = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'E' || c == 'e';
+        buf[i] = keep ? c : '.';
+    }
+    const char* begin = buf;
+    if (*begin == '+') ++begin;  // from_chars takes no plus sign
+    double v = 0;
+    auto [end, ec] = std::from_chars(begin, buf + len, v);
+    if (ec != std::errc() || end != buf + len) conversionError(text, len, "lebegőpontos szám");
+    return v;
+}
+
+qint32 parseInteger(const char* text, std::size_t len) {
+    const char* begin = text;
+    const char* stop = text + len;
+    if (begin != stop && *begin == '+') ++begin;
+    qint32 v = 0;
+    auto [end, ec] = std::from_chars(begin, stop, v);
+    if (ec != std::errc() || end != stop || begin == stop) conversionError(text, len, "egész szám");
+    return v;
+}
+
+QDate parseDate(const char* t, std::size_t len, bool yearRule) {
+    bool ok = true;
+    const int y = digits(t, len, 0, 4, &ok);
+    const int m = digits(t, len, 5, 2, &ok);
+    const int d = digits(t, len, 8, 2, &ok);
+    if (!ok || y == 0 || m == 0 || d == 0) return {};
+    if (yearRule && y <= 1900) return {};
+    return QDate(y, m, d);  // an impossible day gives an invalid date: no date
+}
+
+QTime parseTime(const char* t, std::size_t len) {
+    bool ok = true;
+    const int h = digits(t, len, 0, 2, &ok);
+    const int m = digits(t, len, 3, 2, &ok);
+    const int s = digits(t, len, 6, 2, &ok);
+    if (!ok || len > 8 + 7) return {};
+    return QTime(h, m, s);
+}
+
+QString dateLiteral(const QDate& date) {
+    if (!date.isValid()) return QStringLiteral("'0000-00-00'");
+    return QStringLiteral("'%1-%2-%3'")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace valueconv
+
+StoredResult::~StoredResult() = default;
+
+unsigned char* StoredResult::appendRow() {
+    const qint64 chunk = rowCount_ / rowsPerChunk_;
+    const qint64 inChunk = rowCount_ % rowsPerChunk_;
+    if (chunk >= qint64(rowChunks_.size()))
+        rowChunks_.emplace_back(new unsigned char[std::size_t(rowsPerChunk_) * std::size_t(recordSize_)]);
+    ++rowCount_;
+    return rowChunks_[std::size_t(chunk)].get() + inChunk * recordSize_;
+}
+
+const char* StoredResult::storeText(const char* text, unsigned long length) {
+    textBytes_ += qint64(length);
+    if (length > kTextChunk / 4) {
+        // A long text gets a block of its own, so chunks are not left mostly empty.
+        bigTexts_.emplace_back(new char[length]);
+        char* dst = bigTexts_.back().get();
+        std::memcpy(dst, text, length);
+        return dst;
+    }
+    if (textChunks_.empty() || textChunkUsed_ + length > textChunkSize_) {
+        textChunks_.emplace_back(new char[kTextChunk]);
+        textChunkUsed_ = 0;
+        textChunkSize_ = kTextChunk;
+    }
+    char* dst = textChunks_.back().get() + textChunkUsed_;
+    std::memcpy(dst, text, length);
+    textChunkUsed_ += length;
+    return dst;
+}
+
+const unsigned char* StoredResult::row(qint64 index) const {
+    if (index < 0 || index >= rowCount_) return nullptr;
+    return rowChunks_[std::size_t(index / rowsPerChunk_)].get() + (index % rowsPerChunk_) * recordSize_;
+}
+
+qint64 StoredResult::bytesHeld() const {
+    return qint64(rowChunks_.size()) * rowsPerChunk_ * recordSize_ + textBytes_;
+}
+
+std::unique_ptr<StoredResult> StoredResult::read(const MysqlApi& api, MYSQL* conn) {
+    MYSQL_RES* res = api.mysql_use_result(conn);
+    if (!res) {
+        if (api.mysql_errno(conn) != 0 || api.mysql_field_count(conn) != 0)
+            throw EDatabaseError(QString::fromUtf8(api.mysql_error(conn)));
+        return nullptr;
+    }
+    std::unique_ptr<StoredResult> r(new StoredResult);
+    const unsigned int n = api.mysql_num_fields(res);
+    api.mysql_field_seek(res, 0);
+    r->columns_.reserve(n);
+    int offset = 0;
+    for (unsigned int i = 0; i < n; ++i) {
+        const MYSQL_FIELD* f = api.mysql_fetch_field(res);
+        ColumnInfo c;
+        c.name = QString::fromUtf8(f->name);
+        c.typeCode = int(f->type);
+        c.length = f->length;
+        c.charsetNr = f->charsetnr;
+        c.flags = f->flags;
+        c.decimals = f->decimals;
+        c.fieldType = mapColumnType(c.typeCode, c.charsetNr);
+        c.slotWidth = slotWidth(c.fieldType);
+        c.slotOffset = offset;
+        c.fieldNo = int(i) + 1;
+        offset += c.slotWidth;
+        r->columns_.push_back(std::move(c));
+    }
+    r->recordSize_ = offset;
+    r->rowsPerChunk_ = offset > 0 ? int(std::max<std::size_t>(1, kRowChunkBytes / std::size_t(offset))) : 4096;
+
+    bool failed = false;
+    QString failure;
+    while (MYSQL_ROW raw = api.mysql_fetch_row(res)) {
+        if (failed) continue;  // drain the rest after a conversion error
+        const unsigned long* lengths = api.mysql_fetch_lengths(res);
+        unsigned char* slot = r->recordSize_ > 0 ? r->appendRow() : nullptr;
+        if (!slot) {
+            ++r->rowCount_;
+            continue;
+        }
+        try {
+            for (unsigned int i = 0; i < n; ++i) {
+                ColumnInfo& c = r->columns_[i];
+                if (c.fieldType == FieldType::Unknown) continue;
+                const char* text = raw[i];
+                const unsigned long len = text ? lengths[i] : 0;
+                if (len > c.maxLength) c.maxLength = len;
+                unsigned char* p = slot + c.slotOffset;
+                switch (c.fieldType) {
+                case FieldType::String: {
+                    const char* stored = len ? r->storeText(text, len) : nullptr;
+                    const quint32 l = quint32(len);
+                    std::memcpy(p, &stored, sizeof stored);
+                    std::memcpy(p + 8, &l, 4);
+                    break;
+                }
+                case FieldType::Integer:
+                    put32(p, text ? valueconv::parseInteger(text, len) : 0);
+                    break;
+                case FieldType::Float: {
+                    const double v = text ? valueconv::parseFloat(text, len) : 0.0;
+                    std::memcpy(p, &v, 8);
+                    break;
+                }
+                case FieldType::Date: {
+                    const QDate d = text ? valueconv::parseDate(text, len, true) : QDate();
+                    put32(p, d.isValid() ? qint32(d.toJulianDay()) : 0);
+                    break;
+                }
+                case FieldType::Time: {
+                    const QTime t = text ? valueconv::parseTime(text, len) : QTime();
+                    put32(p, t.isValid() ? t.msecsSinceStartOfDay() : -1);
+                    break;
+                }
+                case FieldType::DateTime: {
+                    QDate d;
+                    QTime t(0, 0);
+                    if (text) {
+                        d = valueconv::parseDate(text, len, false);
+                        if (c.typeCode == 7 && len >= 19) t = valueconv::parseTime(text + 11, len - 11);
+                        if (!t.isValid()) t = QTime(0, 0);
+                    }
+                    put32(p, d.isValid() ? qint32(d.toJulianDay()) : 0);
+                    put32(p + 4, t.msecsSinceStartOfDay());
+                    break;
+                }
+                case FieldType::Unknown: break;
+                }
+            }
+        } catch (const EDatabaseError& e) {
+            failed = true;
+            failure = e.message();
+        }
+    }
+    const unsigned int err = api.mysql_errno(conn);
+    const QString errText = err ? QString::fromUtf8(api.mysql_error(conn)) : QString();
+    api.mysql_free_result(res);
+    if (err) throw EDatabaseError(errText);
+    if (failed) throw EDatabaseError(failure);
+    return r;
+}
+
+QVariant StoredResult::decode(const ColumnInfo& c, const unsigned char* row) {
+    const unsigned char* p = row + c.slotOffset;
+    switch (c.fieldType) {
+    case FieldType::String: {
+        const char* text;
+        quint32 len;
+        std::memcpy(&text, p, sizeof text);
+        std::memcpy(&len, p + 8, 4);
+        return len ? QString::fromUtf8(text, qsizetype(len)) : QString();
+    }
+    case FieldType::Integer: return get32(p);
+    case FieldType::Float: {
+        double v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    case FieldType::Date: {
+        const qint32 jd = get32(p);
+        return jd ? QDate::fromJulianDay(jd) : QDate();
+    }
+    case FieldType::Time: {
+        const qint32 ms = get32(p);
+        return ms >= 0 ? QTime::fromMSecsSinceStartOfDay(ms) : QTime();
+    }
+    case FieldType::DateTime: {
+        const qint32 jd = get32(p);
+        if (!jd) return QDateTime();
+        return QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(get32(p + 4)));
+    }
+    case FieldType::Unknown: break;
+    }
+    return {};
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The complete result of one statement, held client-side as compact typed rows: one fixed-width
+// slot per mapped column (the conversions below are applied once, while the rows arrive), with
+// the texts in a separate arena. Any row is reached by index.
+#include "FieldTypes.h"
+#include "MysqlBinding.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct ColumnInfo {
+    QString name;
+    int typeCode = 0;               // the client API's type code
+    unsigned long length = 0;       // declared length in bytes
+    unsigned long maxLength = 0;    // longest value in this result, in bytes
+    unsigned int charsetNr = 0;
+    unsigned int flags = 0;
+    unsigned int decimals = 0;
+    FieldType fieldType = FieldType::Unknown;  // Unknown: the column has no field and no slot
+    int slotOffset = 0;
+    int slotWidth = 0;
+    int fieldNo = 0;                // 1-based, skipped columns counted
+};
+
+/// The field type a column of the given type code becomes (Unknown: not mapped).
+/// DECIMAL in both encodings (0 and 246) is a float; TEXT (252) with a character set is a
+/// string, binary BLOBs stay unmapped.
+FieldType mapColumnType(int typeCode, unsigned int charsetNr);
+
+class StoredResult {
+public:
+    /// Reads the whole result of the statement just sent on `conn`. Returns nullptr when the
+    /// statement produced no result set. Throws EDatabaseError with the connection's bare error
+    /// message when reading fails, and the conversion error when a column text does not convert;
+    /// in both cases the rest of the result is drained so the connection stays usable.
+    static std::unique_ptr<StoredResult> read(const MysqlApi& api, MYSQL* conn);
+
+    ~StoredResult();
+    StoredResult(const StoredResult&) = delete;
+    StoredResult& operator=(const StoredResult&) = delete;
+
+    const std::vector<ColumnInfo>& columns() const { return columns_; }
+    qint64 rowCount() const { return rowCount_; }
+    /// Width in bytes of one typed row.
+    int recordSize() const { return recordSize_; }
+    /// The typed row, or nullptr when the index is outside the result.
+    const unsigned char* row(qint64 index) const;
+    /// Bytes held for rows and texts.
+    qint64 bytesHeld() const;
+
+    /// The value of a mapped column in a typed row: int, double, QDate (invalid: no date),
+    /// QTime (invalid: no time), QDateTime or QString (empty also for NULL).
+    static QVariant decode(const ColumnInfo& column, const unsigned char* row);
+
+private:
+    StoredResult() = default;
+    unsigned char* appendRow();
+    const char* storeText(const char* text, unsigned long length);
+
+    std::vector<ColumnInfo> columns_;
+    int recordSize_ = 0;
+    qint64 rowCount_ = 0;
+    int rowsPerChunk_ = 1;
+    std::vector<std::unique_ptr<unsigned char[]>> rowChunks_;
+    std::vector<std::unique_ptr<char[]>> textChunks_;
+    std::vector<std::unique_ptr<char[]>> bigTexts_;
+    std::size_t textChunkUsed_ = 0;
+    std::size_t textChunkSize_ = 0;
+    qint64 textBytes_ = 0;
+};
+
+namespace valueconv {
+/// Float parse of the driver: '+', '-', digits, 'E', 'e' stay, every other character counts as
+/// the decimal separator. Throws EDatabaseError when the text is not a number.
+double parseFloat(const char* text, std::size_t length);
+/// Decimal 32-bit integer; throws EDatabaseError when the text is not one.
+qint32 parseInteger(const char* text, std::size_t length);
+/// YYYY-MM-DD; no date (invalid) when a part is 0 or, with the year rule, the year is 1900 or
+/// earlier.
+QDate parseDate(const char* text, std::size_t length, bool yearRule);
+/// HH:MM:SS; invalid when out of the day's range.
+QTime parseTime(const char* text, std::size_t length);
+/// The SQL literal of a date, quotes included: '2005-03-07'. No date gives '0000-00-00'.
+QString dateLiteral(const QDate& date);
+} // namespace valueconv

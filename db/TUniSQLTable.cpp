@@ -1,0 +1,204 @@
+#include "TUniSQLTable.h"
+
+#include "DatabaseError.h"
+#include "SqlText.h"
+#include "TUniSQLQuery.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QDate kEmptyDate(1900, 1, 1);
+const QString kEmptyDateText = QStringLiteral("1900.01.01");
+
+QString firstCommaToPoint(QString s) {
+    const qsizetype c = s.indexOf(QLatin1Char(','));
+    if (c >= 0) s[c] = QLatin1Char('.');
+    return s;
+}
+
+bool isDateType(FieldType t) { return t == FieldType::Date || t == FieldType::DateTime; }
+
+QDate dateOf(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    return v.toDate();
+}
+
+} // namespace
+
+TUniSQLTable::TUniSQLTable(QObject* parent) : Tunisqldataset(parent) {}
+
+QString TUniSQLTable::openStatement() const {
+    QStringList lines;
+    lines << QStringLiteral("SELECT * FROM ") + Tablename;
+    if (Filtered && !Filter.isEmpty()) lines << QStringLiteral("WHERE ") + Filter + kCrLf;
+    if (!IndexFields.isEmpty()) lines << QStringLiteral("ORDER BY ") + IndexFields;
+    return lines.join(kCrLf);
+}
+
+QString TUniSQLTable::buildRowCondition() {
+    QStringList terms;
+    for (const auto& fp : fields()) {
+        const Field& f = *fp;
+        const QVariant v = f.value();
+        const QString name = f.name();
+        switch (f.dataType()) {
+        case FieldType::String:
+            terms << name + QStringLiteral("='") + sqltext::escape(v.toString()) + QLatin1Char('\'');
+            break;
+        case FieldType::Date:
+        case FieldType::DateTime: {
+            const QString text = Field::formatValue(f.dataType(), v);
+            const QString literal = Database()->driver().DateLiteral(dateOf(v));
+            if (text > kEmptyDateText)
+                terms << name + QLatin1Char('=') + literal;
+            else
+                terms << QStringLiteral("(%1=%2 or %1 is NULL or %1='1900-01-01')").arg(name, literal);
+            break;
+        }
+        case FieldType::Time: {
+            const QTime t = v.toTime();
+            if (t.isValid()) terms << name + QStringLiteral("='") + t.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char('\'');
+            else terms << name + QStringLiteral(" is NULL");
+            break;
+        }
+        default: {
+            QString text = Field::formatValue(f.dataType(), v);
+            if (text.isEmpty()) text = QStringLiteral("0");
+            QString term;
+            if (text == QLatin1String("0") || text == QLatin1String("0.0") || text == QLatin1String("0,0"))
+                term = QStringLiteral("(%1=%2 or %1 is NULL)").arg(name, text);
+            else
+                term = name + QLatin1Char('=') + text;
+            terms << firstCommaToPoint(term);
+            break;
+        }
+        }
+    }
+    return QStringLiteral("WHERE ") + terms.join(QStringLiteral(" and ")) + QLatin1Char(';') + kCrLf;
+}
+
+std::vector<QVariant> TUniSQLTable::preparedValues(bool forUpdate) const {
+    std::vector<QVariant> out;
+    out.reserve(fields().size());
+    for (const auto& fp : fields()) {
+        const Field& f = *fp;
+        QVariant v = f.value();
+        switch (f.dataType()) {
+        case FieldType::Date:
+        case FieldType::DateTime: {
+            const QString text = Field::formatValue(f.dataType(), v);
+            if (text < kEmptyDateText || (forUpdate && text == kEmptyDateText)) v = kEmptyDate;
+            break;
+        }
+        case FieldType::Float:
+            if (Field::formatValue(f.dataType(), v).isEmpty()) v = 0.0;
+            break;
+        case FieldType::Integer:
+            if (Field::formatValue(f.dataType(), v).isEmpty()) v = 0;
+            break;
+        default: break;
+        }
+        out.push_back(v);
+    }
+    return out;
+}
+
+QString TUniSQLTable::sqlValue(const Field& f, const QVariant& v) const {
+    switch (f.dataType()) {
+    case FieldType::String: return QLatin1Char('\'') + sqltext::escape(v.toString()) + QLatin1Char('\'');
+    case FieldType::Date:
+    case FieldType::DateTime: return Database()->driver().DateLiteral(dateOf(v));
+    case FieldType::Float: return firstCommaToPoint(Field::formatValue(f.dataType(), v));
+    case FieldType::Time: {
+        const QTime t = v.toTime();
+        return t.isValid() ? QLatin1Char('\'') + t.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char('\'')
+                           : QStringLiteral("NULL");
+    }
+    default: return Field::formatValue(f.dataType(), v);
+    }
+}
+
+void TUniSQLTable::internalEdit() { rowCondition_ = buildRowCondition(); }
+
+void TUniSQLTable::internalPost() {
+    const bool inserting = state() == DatasetState::Insert;
+    std::vector<QVariant> values = preparedValues(!inserting);
+    const auto& fs = fields();
+    if (inserting) {
+        std::unique_ptr<TUniSQLQuery> lock;
+        Field* autoField = AutoIncField.isEmpty() ? nullptr : findField(AutoIncField);
+        try {
+            if (!AutoIncField.isEmpty()) {
+                lock = std::make_unique<TUniSQLQuery>();
+                lock->setDatabase(Database());
+                lock->setSQL(QStringLiteral("LOCK TABLES ") + Tablename + QStringLiteral(" WRITE"));
+                lock->ExecSQL();
+                lock->setSQL(QStringLiteral("SELECT MAX(") + AutoIncField + QStringLiteral(") UTOLSO FROM ") + Tablename);
+                lock->open();
+                const int number = (lock->isEmpty() ? 0 : lock->field(0)->asInteger()) + 1;
+                lock->close();
+                if (autoField) values[std::size_t(autoField->index())] = number;
+            }
+            QStringList names, sqlValues;
+            for (std::size_t i = 0; i < fs.size(); ++i) {
+                names << fs[i]->name();
+                sqlValues << sqlValue(*fs[i], values[i]);
+            }
+            lastChange_ = QStringLiteral("INSERT INTO ") + Tablename + kCrLf + QLatin1Char('(') + names.join(QLatin1Char(',')) +
+                          QStringLiteral(") VALUES") + kCrLf + QLatin1Char('(') + sqlValues.join(QLatin1Char(',')) +
+                          QStringLiteral(");");
+            execStatement(lastChange_);
+            ++recordCount_;
+        } catch (...) {
+            if (lock) {
+                try {
+                    lock->setSQL(QStringLiteral("UNLOCK TABLES"));
+                    lock->ExecSQL();
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+        if (lock) {
+            lock->setSQL(QStringLiteral("UNLOCK TABLES"));
+            lock->ExecSQL();
+        }
+    } else {
+        QStringList pairs;
+        for (std::size_t i = 0; i < fs.size(); ++i) pairs << fs[i]->name() + QLatin1Char('=') + sqlValue(*fs[i], values[i]);
+        lastChange_ = QStringLiteral("UPDATE ") + Tablename + QStringLiteral(" SET") + kCrLf + pairs.join(QLatin1Char(',')) +
+                      kCrLf + rowCondition_;
+        execStatement(lastChange_);
+    }
+
+    // The overlay shows the row as the server now has it (and as reading it again would show
+    // it): the generated number, 0 for empty numbers, no date for the empty date.
+    RecordBuffer posted = activeBuffer();
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+        QVariant v = values[i];
+        if (isDateType(fs[i]->dataType()) && dateOf(v) <= kEmptyDate)
+            v = fs[i]->dataType() == FieldType::Date ? QVariant(QDate()) : QVariant(QDateTime());
+        else if (fs[i]->dataType() == FieldType::DateTime && v.typeId() == QMetaType::QDate)
+            v = QDateTime(v.toDate(), QTime(0, 0));
+        setFieldData(posted, *fs[i], v);
+    }
+    rememberPosted(posted);
+}
+
+void TUniSQLTable::rememberPosted(const RecordBuffer& posted) {
+    auto copy = std::make_unique<RecordBuffer>(posted);
+    copy->bookmark = currentRow_;
+    if (OverlayEntry* e = findOverlay(currentRow_)) e->buffer = std::move(copy);
+    else overlay_.push_back({currentRow_, std::move(copy)});
+}
+
+void TUniSQLTable::internalDelete() {
+    lastChange_ = QStringLiteral("DELETE FROM ") + Tablename + kCrLf + buildRowCondition();
+    execStatement(lastChange_);
+    if (OverlayEntry* e = findOverlay(currentRow_)) e->buffer.reset();
+    else overlay_.push_back({currentRow_, nullptr});
+}
+
+void TUniSQLTable::internalAfterChange() {
+    if (int(overlay_.size()) >= kOverlayLimit) Reopen();
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include "Tunisqldataset.h"
+
+/// An editable dataset bound to one table. Edits, inserts and deletes made through the dataset
+/// framework become INSERT, UPDATE and DELETE statements built here. A row is identified by the
+/// old values of all its fields; changed rows are shown from the change overlay.
+class TUniSQLTable : public Tunisqldataset {
+    Q_OBJECT
+public:
+    explicit TUniSQLTable(QObject* parent = nullptr);
+
+    bool ReadOnly = false;
+    /// Used verbatim in every statement.
+    QString Tablename;
+    /// Optional ORDER BY list, verbatim.
+    QString IndexFields;
+    /// Optional SQL condition, verbatim, applied when Filtered is true.
+    QString Filter;
+    bool Filtered = false;
+    /// Optional integer field numbered MAX + 1 under a table lock on insert.
+    QString AutoIncField;
+
+    /// The overlay bound: when a post or delete leaves this many entries, the table is re-read.
+    static constexpr int kOverlayLimit = 100;
+
+    /// The statements the component built, for inspection: the open statement, and the last
+    /// INSERT, UPDATE or DELETE sent.
+    QString openStatement() const;
+    const QString& lastChange() const { return lastChange_; }
+    /// The row condition captured when editing began.
+    const QString& rowCondition() const { return rowCondition_; }
+
+protected:
+    QString statementText() override { return openStatement(); }
+    bool getCanModify() const override { return !ReadOnly; }
+    void internalEdit() override;
+    void internalPost() override;
+    void internalDelete() override;
+    void internalAfterChange() override;
+
+private:
+    QString buildRowCondition();
+    /// The SQL form of the field's current value, after the preparation of inserts and updates.
+    QString sqlValue(const Field& f, const QVariant& prepared) const;
+    /// The values as they go to the server: empty numbers become 0, dates before 1900.01.01
+    /// (on update also that day) become 1900.01.01.
+    std::vector<QVariant> preparedValues(bool forUpdate) const;
+    void rememberPosted(const RecordBuffer& posted);
+
+    QString rowCondition_;
+    QString lastChange_;
+};

@@ -1,0 +1,215 @@
+#include "Tunisqldataset.h"
+
+#include "DatabaseError.h"
+#include "SqlWaitCursor.h"
+#include "CodePage.h"
+
+#include <QFile>
+
+Tunisqldataset::Tunisqldataset(QObject* parent) : Dataset(parent) {}
+
+Tunisqldataset::~Tunisqldataset() {
+    if (active()) {
+        try {
+            close();
+        } catch (...) {
+        }
+    }
+}
+
+void Tunisqldataset::trace(const QString& text) {
+    if (!QFile::exists(QStringLiteral("teszt.ini"))) return;
+    QFile f(QStringLiteral("teszt.sql"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(codepage::toCp1250(text));
+}
+
+MYSQL* Tunisqldataset::requireHandle() const {
+    if (!database_) throw EDatabaseError(QStringLiteral("Database not defined!"));
+    if (!database_->Connected())
+        throw EDatabaseError(QStringLiteral("MySQL Error Nincs kapcsolat az adatbázissal (%1).")
+                                 .arg(database_->Databasename));
+    return database_->handle();
+}
+
+void Tunisqldataset::execStatement(const QString& text) {
+    sqlwait::Guard wait;
+    MYSQL* h = requireHandle();
+    const DriverOps& ops = database_->driver();
+    trace(text);
+    if (!ops.Execute(h, text)) throw EDatabaseError(ops.ErrorText(h));
+    // A statement that returned rows anyway must not leave them pending on the connection.
+    ops.DiscardResults(h);
+}
+
+void Tunisqldataset::ExecSQL() { execStatement(statementText()); }
+
+void Tunisqldataset::internalOpen() {
+    sqlwait::Guard wait;
+    MYSQL* h = requireHandle();
+    const DriverOps& ops = database_->driver();
+    const QString text = statementText();
+    lastStatement_ = text;
+    trace(text);
+    borrowed_ = h;
+    try {
+        if (!ops.Execute(h, text)) throw EDatabaseError(ops.ErrorText(h));
+        result_ = ops.StoreResult(h);
+        currentRow_ = -1;
+        ops.BuildFieldDefs(*result_, fieldDefList());
+        createFields();
+        recordCount_ = int(ops.RowCount(*result_));
+    } catch (const EDatabaseError& e) {
+        result_.reset();
+        borrowed_ = nullptr;
+        destroyFields();
+        // A refused statement reports its own text; a failure after sending reports the
+        // connection's last error (or what went wrong reading the rows).
+        if (e.message().startsWith(QLatin1String("MySQL Error "))) throw;
+        throw EDatabaseError(QStringLiteral("MySQL Error ") + e.message());
+    }
+}
+
+void Tunisqldataset::internalClose() {
+    currentRow_ = -1;
+    result_.reset();
+    clearOverlay();
+    borrowed_ = nullptr;
+    recordCount_ = 0;
+}
+
+void Tunisqldataset::internalInitFieldDefs() {
+    sqlwait::Guard wait;
+    MYSQL* h = requireHandle();
+    const DriverOps& ops = database_->driver();
+    const QString text = statementText();
+    trace(text);
+    if (!ops.Execute(h, text)) throw EDatabaseError(ops.ErrorText(h));
+    try {
+        auto temp = ops.StoreResult(h);
+        ops.BuildFieldDefs(*temp, fieldDefList());
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(QStringLiteral("MySQL Error ") + e.message());
+    }
+}
+
+Tunisqldataset::OverlayEntry* Tunisqldataset::findOverlay(int row) {
+    for (auto& e : overlay_)
+        if (e.row == row) return &e;
+    return nullptr;
+}
+
+bool Tunisqldataset::isDeleted(int row) {
+    const OverlayEntry* e = findOverlay(row);
+    return e && !e->buffer;
+}
+
+bool Tunisqldataset::rowVisible(int row) { return row >= 0 && row < recordCount_ && !isDeleted(row); }
+
+bool Tunisqldataset::fillBuffer(RecordBuffer& buffer, int row) {
+    if (const OverlayEntry* e = findOverlay(row); e && e->buffer) {
+        buffer = *e->buffer;
+    } else if (!database_->driver().FetchRow(*result_, buffer, row)) {
+        throw EDatabaseError(database_->errorText());
+    }
+    buffer.bookmark = row;
+    buffer.bookmarkFlag = 0;
+    return true;
+}
+
+GetResult Tunisqldataset::getRecord(RecordBuffer& buffer, GetMode mode, bool doCheck) {
+    if (recordCount_ < 1) return GetResult::Eof;
+    switch (mode) {
+    case GetMode::Current:
+        if (currentRow_ < 0 || currentRow_ > recordCount_ - 1 || isDeleted(currentRow_)) {
+            if (doCheck) throw EDatabaseError(QStringLiteral("No record"));
+            return GetResult::Error;
+        }
+        break;
+    case GetMode::Next:
+        if (currentRow_ < recordCount_ - 1) ++currentRow_;
+        else return GetResult::Eof;
+        while (isDeleted(currentRow_) && currentRow_ < recordCount_ - 1) ++currentRow_;
+        if (isDeleted(currentRow_)) return GetResult::Eof;
+        break;
+    case GetMode::Prior:
+        if (currentRow_ > 0) --currentRow_;
+        else {
+            currentRow_ = -1;
+            return GetResult::Bof;
+        }
+        while (isDeleted(currentRow_) && currentRow_ > 0) --currentRow_;
+        if (isDeleted(currentRow_)) return GetResult::Bof;
+        break;
+    }
+    fillBuffer(buffer, currentRow_);
+    return GetResult::Ok;
+}
+
+int Tunisqldataset::getRecNo() {
+    if (currentRow_ == -1 && recordCount_ > 0) return 1;
+    return currentRow_ + 1;
+}
+
+void Tunisqldataset::setRecNoInternal(int n) {
+    if (n >= 1 && n <= recordCount_) currentRow_ = n - 1;
+}
+
+void Tunisqldataset::internalInitRecord(RecordBuffer& buffer) {
+    buffer = RecordBuffer();
+    buffer.materialized = true;
+    if (!result_) return;
+    // A new record reads as zero: 0 for numbers, empty text, no date.
+    const auto& cols = result_->columns();
+    buffer.values.assign(cols.size(), QVariant());
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        switch (cols[i].fieldType) {
+        case FieldType::String: buffer.values[i] = QString(); break;
+        case FieldType::Integer: buffer.values[i] = 0; break;
+        case FieldType::Float: buffer.values[i] = 0.0; break;
+        case FieldType::Date: buffer.values[i] = QDate(); break;
+        case FieldType::Time: buffer.values[i] = QTime(); break;
+        case FieldType::DateTime: buffer.values[i] = QDateTime(); break;
+        case FieldType::Unknown: break;
+        }
+    }
+}
+
+QVariant Tunisqldataset::getFieldData(const RecordBuffer& buffer, const Field& f, bool* hasValue) const {
+    QVariant v;
+    if (!result_) {
+        *hasValue = false;
+        return v;
+    }
+    *hasValue = database_->driver().GetFieldValue(buffer, *result_, f.column(), v);
+    return v;
+}
+
+void Tunisqldataset::setFieldData(RecordBuffer& buffer, const Field& f, const QVariant& v) {
+    database_->driver().SetFieldValue(buffer, *result_, f.column(), v.isValid() ? &v : nullptr);
+}
+
+QVariant Tunisqldataset::peekValue(int row, const Field& f) {
+    if (!result_ || row < 0 || row >= recordCount_) return {};
+    if (const OverlayEntry* e = findOverlay(row)) {
+        if (!e->buffer) return {};
+        return e->buffer->values[std::size_t(f.column())];
+    }
+    const unsigned char* r = result_->row(row);
+    if (!r) return {};
+    return StoredResult::decode(result_->columns()[std::size_t(f.column())], r);
+}
+
+void Tunisqldataset::Reopen() {
+    if (!active()) return;
+    const int bm = bookmark();
+    try {
+        close();
+        open();
+        if (bm >= 0 && bookmarkValid(bm)) gotoBookmark(bm);
+        else first();
+    } catch (const EDatabaseError&) {
+        close();
+        open();
+        first();
+    }
+}

@@ -1,0 +1,111 @@
+#include "TestSupport.h"
+
+#include "DatabaseError.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+bool readSettings(ServerSettings& s) {
+    const QString path = qEnvironmentVariable("BILVORA_TEST_ENV");
+    if (path.isEmpty()) return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        const QString key = line.left(eq), value = line.mid(eq + 1);
+        if (key == QLatin1String("BILVORA_TEST_HOST")) s.host = value;
+        else if (key == QLatin1String("BILVORA_TEST_PORT")) s.port = value;
+        else if (key == QLatin1String("BILVORA_TEST_USER")) s.user = value;
+        else if (key == QLatin1String("BILVORA_TEST_PASSWORD")) s.password = value;
+        else if (key == QLatin1String("BILVORA_TEST_SOCKET")) s.socket = value;
+        else if (key == QLatin1String("BILVORA_TEST_DIR")) s.dataDir = value;
+        else if (key == QLatin1String("BILVORA_TEST_PIDFILE")) s.pidFile = value;
+    }
+    return !s.port.isEmpty();
+}
+} // namespace
+
+bool haveServer() {
+    ServerSettings s;
+    return readSettings(s);
+}
+
+ServerSettings server() {
+    ServerSettings s;
+    if (!readSettings(s)) ADD_FAILURE() << "no test server: run the tests through ctest";
+    return s;
+}
+
+std::unique_ptr<TUniSQLDatabase> makeConnection(const QString& database) {
+    const ServerSettings s = server();
+    auto db = std::make_unique<TUniSQLDatabase>();
+    db->Host = s.host;
+    db->Port = s.port;
+    db->User = s.user;
+    db->password = s.password;
+    db->Databasename = database;
+    db->ConnectTimeout = 5;
+    db->ReadTimeout = 30;
+    return db;
+}
+
+TestDatabase::TestDatabase(const QString& prefix) {
+    static std::atomic<int> counter{0};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString test = info ? QString::fromLatin1(info->name()) : QStringLiteral("x");
+    test.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
+    name_ = QStringLiteral("%1_%2_%3_%4").arg(prefix).arg(getpid()).arg(counter++).arg(test.left(24)).toLower();
+    auto admin = makeConnection(QStringLiteral("mysql"));
+    admin->setConnected(true);
+    TUniSQLQuery q;
+    q.setDatabase(admin.get());
+    q.setSQL(QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1 DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci").arg(name_));
+    q.ExecSQL();
+    db_ = makeConnection(name_);
+    db_->setConnected(true);
+}
+
+TestDatabase::~TestDatabase() {
+    try {
+        db_.reset();
+        auto admin = makeConnection(QStringLiteral("mysql"));
+        admin->setConnected(true);
+        TUniSQLQuery q;
+        q.setDatabase(admin.get());
+        q.setSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + name_);
+        q.ExecSQL();
+    } catch (...) {
+    }
+}
+
+std::unique_ptr<TUniSQLDatabase> TestDatabase::connect() const {
+    auto db = makeConnection(name_);
+    db->setConnected(true);
+    return db;
+}
+
+void TestDatabase::exec(const QString& sql) {
+    TUniSQLQuery q;
+    q.setDatabase(db_.get());
+    q.setSQL(sql);
+    q.ExecSQL();
+}
+
+QString TestDatabase::scalar(const QString& sql) {
+    TUniSQLQuery q;
+    q.setDatabase(db_.get());
+    q.setSQL(sql);
+    q.open();
+    return q.isEmpty() ? QString() : q.field(0)->asString();
+}
+
+} // namespace testsupport

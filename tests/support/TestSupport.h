@@ -1,0 +1,55 @@
+#pragma once
+// Helpers shared by the tests: the private test server started by the CTest fixture, a database
+// of the test's own on it, and a program folder of the test's own.
+#include "TUniSQLDatabase.h"
+#include "TUniSQLQuery.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testsupport {
+
+struct ServerSettings {
+    QString host;
+    QString port;
+    QString user;
+    QString password;
+    QString socket;
+    QString dataDir;
+    QString pidFile;
+};
+
+/// The settings of the running test server (from the file named by BILVORA_TEST_ENV).
+/// Fails the calling test (and returns empty settings) when there is no test server.
+ServerSettings server();
+
+/// True when the test server is available; tests that need it skip otherwise.
+bool haveServer();
+
+/// A database created for one test and dropped at the end of it, with a connection to it.
+class TestDatabase {
+public:
+    /// Creates a fresh database whose name starts with `prefix` (made unique per process).
+    explicit TestDatabase(const QString& prefix = QStringLiteral("t"));
+    ~TestDatabase();
+
+    const QString& name() const { return name_; }
+    TUniSQLDatabase& db() { return *db_; }
+    /// A new connection to the same database (the caller owns it).
+    std::unique_ptr<TUniSQLDatabase> connect() const;
+    /// Runs statements (split at semicolons) on the test's connection.
+    void exec(const QString& sql);
+    /// The first column of the first row of a query, as text.
+    QString scalar(const QString& sql);
+
+private:
+    QString name_;
+    std::unique_ptr<TUniSQLDatabase> db_;
+};
+
+/// A connection set up from the test server settings to the given database (not connected).
+std::unique_ptr<TUniSQLDatabase> makeConnection(const QString& database);
+
+} // namespace testsupport
