@@ -53,3 +53,9 @@ private:
 std::unique_ptr<TUniSQLDatabase> makeConnection(const QString& database);
 
 } // namespace testsupport
+
+// Readable QString values in test failure messages.
+#include <ostream>
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE

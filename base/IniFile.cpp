@@ -1,0 +1,258 @@
+#include "IniFile.h"
+
+#include "CodePage.h"
+#include "FileLookup.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QByteArray kCrLf("\r\n");
+
+// Blanks and control characters around names and values are not part of them (as on Windows).
+QString trimmed(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= ' ') ++b;
+    while (e > b && s[e - 1].unicode() <= ' ') --e;
+    return s.mid(b, e - b).toString();
+}
+
+// A line break inside a name or value would end the line and start a new one in the file.
+QString oneLine(const QString& s) {
+    QString r = s;
+    r.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    r.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return trimmed(r);
+}
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+IniFile::IniFile(const QString& path) : path_(findFile(path)) {
+    QFile f(path_);
+    if (!f.exists()) return;
+    if (!f.open(QIODevice::ReadOnly)) {
+        loadFailed_ = true;
+        error_ = f.errorString();
+        return;
+    }
+    parse(f.readAll());
+}
+
+IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path) {
+    IniFile ini;
+    ini.path_ = path;
+    ini.parse(bytes);
+    return ini;
+}
+
+void IniFile::parse(const QByteArray& bytes) {
+    sections_.clear();
+    sections_.append(Section{}); // lines before the first section header
+    const QString text = codepage::fromCp1250(bytes);
+    qsizetype pos = 0;
+    const qsizetype n = text.size();
+    while (pos < n) {
+        qsizetype end = pos;
+        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
+        Line line;
+        line.text = text.mid(pos, end - pos);
+        if (end < n) {
+            if (text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n'))
+                line.eol = kCrLf;
+            else
+                line.eol = text[end] == QLatin1Char('\r') ? QByteArray("\r") : QByteArray("\n");
+        }
+        pos = end + line.eol.size();
+
+        const QString t = trimmed(line.text);
+        const qsizetype close = t.indexOf(QLatin1Char(']'));
+        if (t.startsWith(QLatin1Char('[')) && close > 0) {
+            Section s;
+            s.hasHeader = true;
+            s.name = trimmed(QStringView(t).mid(1, close - 1));
+            s.header = line;
+            sections_.append(s);
+            continue;
+        }
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        if (!t.startsWith(QLatin1Char(';')) && eq >= 0) {
+            line.entry = true;
+            line.key = trimmed(QStringView(t).left(eq));
+            line.value = trimmed(QStringView(t).mid(eq + 1));
+        }
+        sections_.last().lines.append(line);
+    }
+}
+
+qsizetype IniFile::findSection(const QString& section) const {
+    for (qsizetype i = 0; i < sections_.size(); ++i)
+        if (sections_[i].hasHeader && sameName(sections_[i].name, section)) return i;
+    return -1;
+}
+
+IniFile::Pos IniFile::find(const QString& section, const QString& key) const {
+    const QString s = oneLine(section), k = oneLine(key);
+    for (qsizetype i = 0; i < sections_.size(); ++i) {
+        if (!sections_[i].hasHeader || !sameName(sections_[i].name, s)) continue;
+        const QList<Line>& lines = sections_[i].lines;
+        for (qsizetype j = 0; j < lines.size(); ++j)
+            if (lines[j].entry && sameName(lines[j].key, k)) return {i, j};
+    }
+    return {};
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
+    const Pos p = find(section, key);
+    return p.section < 0 ? def : sections_[p.section].lines[p.line].value;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int def) const {
+    const Pos p = find(section, key);
+    if (p.section < 0) return def;
+    bool ok = false;
+    const int v = sections_[p.section].lines[p.line].value.toInt(&ok, 10);
+    return ok ? v : def;
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool def) const {
+    const QString v = readString(section, key);
+    if (v == QLatin1String("I")) return true;
+    if (v == QLatin1String("N")) return false;
+    return def;
+}
+
+IniFile::Line* IniFile::lastLine() {
+    for (qsizetype i = sections_.size() - 1; i >= 0; --i) {
+        if (!sections_[i].lines.isEmpty()) return &sections_[i].lines.last();
+        if (sections_[i].hasHeader) return &sections_[i].header;
+    }
+    return nullptr;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    const QString s = oneLine(section), k = oneLine(key), v = oneLine(value);
+    const Pos p = find(s, k);
+    if (p.section >= 0) {
+        Line& line = sections_[p.section].lines[p.line];
+        if (line.value == v) return;
+        line.value = v;
+        line.text = line.key + QLatin1Char('=') + v;
+        modified_ = true;
+        return;
+    }
+
+    Line line;
+    line.entry = true;
+    line.key = k;
+    line.value = v;
+    line.text = k + QLatin1Char('=') + v;
+    line.eol = kCrLf;
+
+    qsizetype si = findSection(s);
+    if (si < 0) {
+        Line* last = lastLine();
+        if (last) {
+            if (last->eol.isEmpty()) last->eol = kCrLf;
+            if (!trimmed(last->text).isEmpty()) sections_.last().lines.append(Line{{}, kCrLf, false, {}, {}});
+        }
+        Section sec;
+        sec.hasHeader = true;
+        sec.name = s;
+        sec.header.text = QLatin1Char('[') + s + QLatin1Char(']');
+        sec.header.eol = kCrLf;
+        sections_.append(sec);
+        si = sections_.size() - 1;
+    }
+    Section& sec = sections_[si];
+    qsizetype at = 0; // after the last key of the section, or right after its header
+    for (qsizetype j = 0; j < sec.lines.size(); ++j)
+        if (sec.lines[j].entry) at = j + 1;
+    Line& before = at == 0 ? sec.header : sec.lines[at - 1];
+    if (before.eol.isEmpty()) before.eol = kCrLf;
+    sec.lines.insert(at, line);
+    modified_ = true;
+}
+
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString& section, const QString& key, bool value) {
+    writeString(section, key, value ? QStringLiteral("I") : QStringLiteral("N"));
+}
+
+bool IniFile::sectionExists(const QString& section) const { return findSection(oneLine(section)) >= 0; }
+
+bool IniFile::valueExists(const QString& section, const QString& key) const {
+    return find(section, key).section >= 0;
+}
+
+QStringList IniFile::readSection(const QString& section) const {
+    const QString s = oneLine(section);
+    QStringList keys;
+    for (const Section& sec : sections_) {
+        if (!sec.hasHeader || !sameName(sec.name, s)) continue;
+        for (const Line& line : sec.lines)
+            if (line.entry && !keys.contains(line.key, Qt::CaseInsensitive)) keys.append(line.key);
+    }
+    return keys;
+}
+
+QStringList IniFile::readSections() const {
+    QStringList names;
+    for (const Section& sec : sections_)
+        if (sec.hasHeader && !names.contains(sec.name, Qt::CaseInsensitive)) names.append(sec.name);
+    return names;
+}
+
+void IniFile::eraseSection(const QString& section) {
+    const QString s = oneLine(section);
+    const qsizetype before = sections_.size();
+    sections_.removeIf([&](const Section& sec) { return sec.hasHeader && sameName(sec.name, s); });
+    if (sections_.size() != before) modified_ = true;
+}
+
+void IniFile::deleteKey(const QString& section, const QString& key) {
+    const QString s = oneLine(section), k = oneLine(key);
+    for (Section& sec : sections_) {
+        if (!sec.hasHeader || !sameName(sec.name, s)) continue;
+        if (sec.lines.removeIf([&](const Line& l) { return l.entry && sameName(l.key, k); }) > 0)
+            modified_ = true;
+    }
+}
+
+QByteArray IniFile::toBytes() const {
+    QByteArray out;
+    for (const Section& sec : sections_) {
+        if (sec.hasHeader) out += codepage::toCp1250(sec.header.text) + sec.header.eol;
+        for (const Line& line : sec.lines) out += codepage::toCp1250(line.text) + line.eol;
+    }
+    return out;
+}
+
+bool IniFile::save() {
+    if (loadFailed_) {
+        error_ = QStringLiteral("%1 could not be read, so it is not overwritten").arg(path_);
+        return false;
+    }
+    if (path_.isEmpty()) {
+        error_ = QStringLiteral("no file name");
+        return false;
+    }
+    QSaveFile f(path_);
+    if (!f.open(QIODevice::WriteOnly)) {
+        error_ = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = toBytes();
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        error_ = f.errorString();
+        return false;
+    }
+    modified_ = false;
+    return true;
+}
