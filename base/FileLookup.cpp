@@ -22,9 +22,8 @@ QString join(const QString& base, const QString& part) {
 QString matchEntry(const QString& dir, const QString& part) {
     const QString here = dir.isEmpty() ? QStringLiteral(".") : dir;
     if (QFileInfo::exists(join(here, part))) return part; // the usual case: no listing needed
-    const QStringList entries =
-        QDir(here).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                             QDir::Name);
+    const QStringList entries = QDir(here).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& e : entries)
         if (e.compare(part, Qt::CaseInsensitive) == 0) return e;
     return {};

@@ -14,8 +14,10 @@ const QByteArray kCrLf("\r\n");
 // Blanks and control characters around names and values are not part of them (as on Windows).
 QString trimmed(QStringView s) {
     qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= ' ') ++b;
-    while (e > b && s[e - 1].unicode() <= ' ') --e;
+    while (b < e && s[b].unicode() <= ' ')
+        ++b;
+    while (e > b && s[e - 1].unicode() <= ' ')
+        --e;
     return s.mid(b, e - b).toString();
 }
 
@@ -27,7 +29,9 @@ QString oneLine(const QString& s) {
     return trimmed(r);
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -57,7 +61,8 @@ void IniFile::parse(const QByteArray& bytes) {
     const qsizetype n = text.size();
     while (pos < n) {
         qsizetype end = pos;
-        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) ++end;
+        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+            ++end;
         Line line;
         line.text = text.mid(pos, end - pos);
         if (end < n) {
@@ -185,7 +190,9 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value) 
     writeString(section, key, value ? QStringLiteral("I") : QStringLiteral("N"));
 }
 
-bool IniFile::sectionExists(const QString& section) const { return findSection(oneLine(section)) >= 0; }
+bool IniFile::sectionExists(const QString& section) const {
+    return findSection(oneLine(section)) >= 0;
+}
 
 bool IniFile::valueExists(const QString& section, const QString& key) const {
     return find(section, key).section >= 0;
@@ -229,7 +236,8 @@ QByteArray IniFile::toBytes() const {
     QByteArray out;
     for (const Section& sec : sections_) {
         if (sec.hasHeader) out += codepage::toCp1250(sec.header.text) + sec.header.eol;
-        for (const Line& line : sec.lines) out += codepage::toCp1250(line.text) + line.eol;
+        for (const Line& line : sec.lines)
+            out += codepage::toCp1250(line.text) + line.eol;
     }
     return out;
 }

@@ -65,11 +65,11 @@ public:
 
 private:
     struct Line {
-        QString text;      // the line without its line end
-        QByteArray eol;    // "\r\n", "\n", "\r" or "" (last line without a line end)
+        QString text;       // the line without its line end
+        QByteArray eol;     // "\r\n", "\n", "\r" or "" (last line without a line end)
         bool entry = false; // a key=value line
-        QString key;       // trimmed name (entry lines)
-        QString value;     // trimmed value (entry lines)
+        QString key;        // trimmed name (entry lines)
+        QString value;      // trimmed value (entry lines)
     };
     struct Section {
         bool hasHeader = false; // false only for the lines before the first section

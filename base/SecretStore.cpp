@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <sodium.h>
@@ -81,8 +81,8 @@ bool createKey(const QByteArray& path, Key& key) {
     const int fd = ::mkstemp(tmp.data()); // mode 0600
     if (fd < 0) return false;
     randombytes_buf(key.data(), crypto_secretbox_KEYBYTES);
-    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, key.data(), crypto_secretbox_KEYBYTES) &&
-                         ::fsync(fd) == 0;
+    const bool written =
+        ::fchmod(fd, 0600) == 0 && writeAll(fd, key.data(), crypto_secretbox_KEYBYTES) && ::fsync(fd) == 0;
     ::close(fd);
     const bool linked = written && ::link(tmp.constData(), path.constData()) == 0;
     ::unlink(tmp.constData());
@@ -102,7 +102,9 @@ QString keyPath() {
            QStringLiteral("/bilvora/secret.key");
 }
 
-bool isProtected(const QString& stored) { return stored.startsWith(kMark); }
+bool isProtected(const QString& stored) {
+    return stored.startsWith(kMark);
+}
 
 QString protect(const QString& plain, bool* ok) {
     if (ok) *ok = false;
@@ -112,7 +114,8 @@ QString protect(const QString& plain, bool* ok) {
     if (!key.valid() || (!loadKey(path, key) && !createKey(path, key))) return {};
 
     QByteArray message = plain.toUtf8();
-    QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), Qt::Uninitialized);
+    QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(),
+                   Qt::Uninitialized);
     auto* nonce = reinterpret_cast<unsigned char*>(box.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,

@@ -42,8 +42,8 @@ TEST(FileLookup, FindsFilesInAnyCapitalisation) {
         {"X.ini", "X.INI"}, // two spellings exist, neither exact: first in sorted order
         {"x.ini", "x.ini"}, // the exact spelling wins
         {"X.INI", "X.INI"},
-        {"nincs/uj.ini", "nincs/uj.ini"},         // nothing exists: as given
-        {"create\\uj.sql", "Create/uj.sql"},     // the folder exists, the file does not
+        {"nincs/uj.ini", "nincs/uj.ini"},    // nothing exists: as given
+        {"create\\uj.sql", "Create/uj.sql"}, // the folder exists, the file does not
         {"create/create.sql/x", "Create/Create.SQL/x"},
     };
     for (const auto& c : cases)

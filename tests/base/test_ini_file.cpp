@@ -22,7 +22,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // Reads every value and writes it back unchanged, as the "read, complete, write back" code does.
 void rewriteAll(IniFile& ini) {
     for (const QString& s : ini.readSections())
-        for (const QString& k : ini.readSection(s)) ini.writeString(s, k, ini.readString(s, k));
+        for (const QString& k : ini.readSection(s))
+            ini.writeString(s, k, ini.readString(s, k));
 }
 
 } // namespace
@@ -44,7 +45,8 @@ TEST(IniFile, HungarianLettersAreWindows1250OnDisk) {
 
 TEST(IniFile, EveryByteSurvivesReadAndWrite) {
     QByteArray all;
-    for (int b = 0; b < 256; ++b) all.append(char(b));
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
     // Every byte but the line ends inside one value, guarded so that no trimming applies.
     QByteArray value = "<" + all + ">";
     value.replace('\r', QByteArray()).replace('\n', QByteArray());
@@ -76,17 +78,16 @@ TEST(IniFile, EveryByteSurvivesReadAndWrite) {
 }
 
 TEST(IniFile, NamesMatchWithoutRegardToCase) {
-    IniFile ini = IniFile::fromBytes(QString::fromUtf8("[Ini]\r\nSzNeV1=a\r\n[Áfa_20240101]\r\nŐszi=b\r\n")
-                                         .toLatin1()); // placeholder, replaced below
-    ini = IniFile::fromBytes(codepage::toCp1250(QString::fromUtf8("[Ini]\r\nSzNeV1=a\r\n[Áfa_20240101]\r\nŐszi=b\r\n")));
+    IniFile ini = IniFile::fromBytes(
+        codepage::toCp1250(QString::fromUtf8("[Ini]\r\nSzNeV1=a\r\n[Áfa_20240101]\r\nŐszi=b\r\n")));
     const struct {
         const char* section;
         const char* key;
         const char* expected;
     } cases[] = {
-        {"INI", "SZNEV1", "a"}, {"ini", "sznev1", "a"}, {"iNi", "SzNev1", "a"},
-        {"ÁFA_20240101", "ŐSZI", "b"}, {"áfa_20240101", "őszi", "b"},
-        {"INI", "ŐSZI", "<none>"}, {"INI2", "SZNEV1", "<none>"},
+        {"INI", "SZNEV1", "a"},        {"ini", "sznev1", "a"},        {"iNi", "SzNev1", "a"},
+        {"ÁFA_20240101", "ŐSZI", "b"}, {"áfa_20240101", "őszi", "b"}, {"INI", "ŐSZI", "<none>"},
+        {"INI2", "SZNEV1", "<none>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "<none>"),
@@ -170,17 +171,19 @@ TEST(IniFile, TypedValues) {
         const char* key;
         int def;
         int expected;
-    } ints[] = {{"A", 0, 12}, {"B", 0, -3}, {"C", 5, 5}, {"D", 7, 7}, {"E", 1, 1},
-                {"F", 2, 2},  {"G", 0, 4},  {"MISSING", 35, 35}};
-    for (const auto& c : ints) EXPECT_EQ(ini.readInteger("S", c.key, c.def), c.expected) << c.key;
+    } ints[] = {{"A", 0, 12}, {"B", 0, -3}, {"C", 5, 5}, {"D", 7, 7},
+                {"E", 1, 1},  {"F", 2, 2},  {"G", 0, 4}, {"MISSING", 35, 35}};
+    for (const auto& c : ints)
+        EXPECT_EQ(ini.readInteger("S", c.key, c.def), c.expected) << c.key;
 
     const struct {
         const char* key;
         bool def;
         bool expected;
-    } bools[] = {{"I", false, true}, {"N", true, false},  {"LOW", false, false}, {"X", true, true},
+    } bools[] = {{"I", false, true}, {"N", true, false},        {"LOW", false, false},  {"X", true, true},
                  {"E", true, true},  {"MISSING", false, false}, {"MISSING", true, true}};
-    for (const auto& c : bools) EXPECT_EQ(ini.readBool("B", c.key, c.def), c.expected) << c.key;
+    for (const auto& c : bools)
+        EXPECT_EQ(ini.readBool("B", c.key, c.def), c.expected) << c.key;
 
     // A key that is present but empty reads as empty, not as the default.
     EXPECT_EQ(ini.readString("S", "D", "def"), "");
