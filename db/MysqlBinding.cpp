@@ -10,6 +10,8 @@ struct State {
     MysqlApi table{};
     bool bound = false;
     QString lastError;
+    // Set by bindLibraries(): later binding attempts use these names instead of the defaults.
+    QStringList chosen;
     ~State() {
         // Released at process end only.
         if (handle) dlclose(handle);
@@ -96,6 +98,7 @@ const MysqlApi* load(const QStringList& candidates, QString* error) {
 const MysqlApi* bind(QString* error) {
     State& s = state();
     if (s.bound) return &s.table;
+    if (!s.chosen.isEmpty()) return load(s.chosen, error);
     QStringList names;
     const QByteArray forced = qgetenv("BILVORA_MYSQL_LIBRARY");
     if (!forced.isEmpty()) names << QString::fromLocal8Bit(forced);
@@ -107,6 +110,7 @@ const MysqlApi* api() { return state().bound ? &state().table : nullptr; }
 
 const MysqlApi* bindLibraries(const QStringList& candidates, QString* error) {
     unbindForTesting();
+    state().chosen = candidates;
     return load(candidates, error);
 }
 

@@ -47,8 +47,9 @@ const MysqlApi* bind(QString* error = nullptr);
 /// The bound table, or nullptr before a successful bind().
 const MysqlApi* api();
 
-/// Binds one of the given library names instead of the default list. Used by tests to show
-/// that a missing library or entry point is reported; a binding already in force is dropped.
+/// Binds one of the given library names instead of the default list, also for every later
+/// binding attempt. Used by tests to show that a missing library or entry point is reported
+/// (every connection attempt then fails); a binding already in force is dropped.
 const MysqlApi* bindLibraries(const QStringList& candidates, QString* error);
 
 /// Drops the binding so that the next bind() loads again (tests only).

@@ -111,7 +111,7 @@ QStringList split(const QString& text) {
                 break;
             }
         }
-        if (semicolon <= 0) break;
+        if (semicolon < 0) break;
         const QString one = trimControls(rest.left(semicolon));
         if (!one.isEmpty()) statements << one;
         rest = rest.mid(semicolon + 1);

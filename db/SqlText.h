@@ -23,8 +23,8 @@ QString substitute(const QString& sql, const QList<Param>& params);
 
 /// Splits the text into statements at the semicolons that stand outside quotes (quotes and
 /// backslash escapes are followed as the server reads them), each trimmed; empty statements are
-/// dropped. A semicolon standing first in the remaining text ends the splitting: the rest is one
-/// statement, semicolon included.
+/// dropped, also where two semicolons follow each other (";;" would otherwise reach the server
+/// as a statement beginning with a semicolon, which it refuses).
 QStringList split(const QString& text);
 
 } // namespace sqltext

@@ -159,6 +159,9 @@ const char* StoredResult::storeText(const char* text, unsigned long length) {
 
 const unsigned char* StoredResult::row(qint64 index) const {
     if (index < 0 || index >= rowCount_) return nullptr;
+    // Rows without a mapped column are counted but take no storage.
+    static const unsigned char kEmptyRow = 0;
+    if (recordSize_ == 0) return &kEmptyRow;
     return rowChunks_[std::size_t(index / rowsPerChunk_)].get() + (index % rowsPerChunk_) * recordSize_;
 }
 

@@ -16,8 +16,6 @@ QString firstCommaToPoint(QString s) {
     return s;
 }
 
-bool isDateType(FieldType t) { return t == FieldType::Date || t == FieldType::DateTime; }
-
 QDate dateOf(const QVariant& v) {
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
     return v.toDate();
@@ -49,10 +47,13 @@ QString TUniSQLTable::buildRowCondition() {
         case FieldType::DateTime: {
             const QString text = Field::formatValue(f.dataType(), v);
             const QString literal = Database()->driver().DateLiteral(dateOf(v));
+            // A date-and-time is compared by its date only: DATETIME is read without its time of
+            // day, so a row holding one would never be found again.
+            const QString value = f.dataType() == FieldType::DateTime ? QStringLiteral("DATE(%1)").arg(name) : name;
             if (text > kEmptyDateText)
-                terms << name + QLatin1Char('=') + literal;
+                terms << value + QLatin1Char('=') + literal;
             else
-                terms << QStringLiteral("(%1=%2 or %1 is NULL or %1='1900-01-01')").arg(name, literal);
+                terms << QStringLiteral("(%1=%2 or %3 is NULL or %1='1900-01-01')").arg(value, literal, name);
             break;
         }
         case FieldType::Time: {
@@ -172,14 +173,17 @@ void TUniSQLTable::internalPost() {
     }
 
     // The overlay shows the row as the server now has it (and as reading it again would show
-    // it): the generated number, 0 for empty numbers, no date for the empty date.
+    // it): the generated number, 0 for empty numbers, no date for the empty date; a
+    // date-and-time keeps its date only (at midnight, 1900-01-01 included: it has no year rule).
     RecordBuffer posted = activeBuffer();
     for (std::size_t i = 0; i < fs.size(); ++i) {
         QVariant v = values[i];
-        if (isDateType(fs[i]->dataType()) && dateOf(v) <= kEmptyDate)
-            v = fs[i]->dataType() == FieldType::Date ? QVariant(QDate()) : QVariant(QDateTime());
-        else if (fs[i]->dataType() == FieldType::DateTime && v.typeId() == QMetaType::QDate)
-            v = QDateTime(v.toDate(), QTime(0, 0));
+        if (fs[i]->dataType() == FieldType::Date && dateOf(v) <= kEmptyDate)
+            v = QDate();
+        else if (fs[i]->dataType() == FieldType::DateTime)
+            v = dateOf(v).isValid() ? QDateTime(dateOf(v), QTime(0, 0)) : QDateTime();
+        else if (!v.isValid())  // a cleared text or time
+            v = fs[i]->dataType() == FieldType::Time ? QVariant(QTime()) : QVariant(QString());
         setFieldData(posted, *fs[i], v);
     }
     rememberPosted(posted);
@@ -200,5 +204,13 @@ void TUniSQLTable::internalDelete() {
 }
 
 void TUniSQLTable::internalAfterChange() {
-    if (int(overlay_.size()) >= kOverlayLimit) Reopen();
+    if (int(overlay_.size()) < kOverlayLimit) return;
+    // The rows deleted above the cursor are gone from the re-read result: the current row moves
+    // up by their number. Returning to the old index would land on a row further down, and a
+    // loop that deletes as it goes would skip the rows in between.
+    const int bm = bookmark();
+    int deletedAbove = 0;
+    for (const OverlayEntry& e : overlay_)
+        if (!e.buffer && e.row < bm) ++deletedAbove;
+    reopenAt(bm < 0 ? bm : bm - deletedAbove);
 }

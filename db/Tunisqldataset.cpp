@@ -146,7 +146,8 @@ GetResult Tunisqldataset::getRecord(RecordBuffer& buffer, GetMode mode, bool doC
 }
 
 int Tunisqldataset::getRecNo() {
-    if (currentRow_ == -1 && recordCount_ > 0) return 1;
+    if (recordCount_ < 1) return 0;  // also after last(), which puts the index past the end
+    if (currentRow_ == -1) return 1;
     return currentRow_ + 1;
 }
 
@@ -199,9 +200,10 @@ QVariant Tunisqldataset::peekValue(int row, const Field& f) {
     return StoredResult::decode(result_->columns()[std::size_t(f.column())], r);
 }
 
-void Tunisqldataset::Reopen() {
+void Tunisqldataset::Reopen() { reopenAt(bookmark()); }
+
+void Tunisqldataset::reopenAt(int bm) {
     if (!active()) return;
-    const int bm = bookmark();
     try {
         close();
         open();

@@ -43,6 +43,8 @@ protected:
     /// Runs one statement without reading a result (base execution): "Database not defined!"
     /// without a database, "MySQL Error ..." when refused.
     void execStatement(const QString& text);
+    /// Reopen, returning to the given bookmark (the first row when it is not reachable).
+    void reopenAt(int bookmark);
     /// Writes the statement to "teszt.sql" when "teszt.ini" exists in the working directory.
     static void trace(const QString& text);
     /// The handle to use; throws when there is no database or it is not connected.
