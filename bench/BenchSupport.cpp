@@ -34,10 +34,14 @@ bool Settings::parse(int& argc, char** argv) {
             return true;
         };
         try {
-            if (a == "--smoke") smoke = true;
-            else if (number("--rows=", rows) || number("--posts=", posts) || number("--autoinc-posts=", autoIncPosts) ||
-                     number("--reps=", repetitions)) {
-            } else argv[out++] = argv[i];
+            if (a == "--smoke")
+                smoke = true;
+            else if (a == "--warm-heap")
+                warmHeap = true;
+            else if (number("--rows=", rows) || number("--posts=", posts) ||
+                     number("--autoinc-posts=", autoIncPosts) || number("--reps=", repetitions)) {
+            } else
+                argv[out++] = argv[i];
         } catch (const std::invalid_argument&) {
             std::fprintf(stderr, "bad value: %s\n", a.c_str());
             return false;
@@ -51,17 +55,22 @@ Server server() {
     const QString path = qEnvironmentVariable("BILVORA_TEST_ENV");
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("no server settings: set BILVORA_TEST_ENV to the file written by scripts/testserver.sh");
+        throw std::runtime_error(
+            "no server settings: set BILVORA_TEST_ENV to the file written by scripts/testserver.sh");
     Server s;
     while (!f.atEnd()) {
         const QString line = QString::fromUtf8(f.readLine()).trimmed();
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0) continue;
         const QString key = line.left(eq), value = line.mid(eq + 1);
-        if (key == QLatin1String("BILVORA_TEST_HOST")) s.host = value;
-        else if (key == QLatin1String("BILVORA_TEST_PORT")) s.port = value;
-        else if (key == QLatin1String("BILVORA_TEST_USER")) s.user = value;
-        else if (key == QLatin1String("BILVORA_TEST_PASSWORD")) s.password = value;
+        if (key == QLatin1String("BILVORA_TEST_HOST"))
+            s.host = value;
+        else if (key == QLatin1String("BILVORA_TEST_PORT"))
+            s.port = value;
+        else if (key == QLatin1String("BILVORA_TEST_USER"))
+            s.user = value;
+        else if (key == QLatin1String("BILVORA_TEST_PASSWORD"))
+            s.password = value;
     }
     if (s.port.isEmpty()) throw std::runtime_error("the server settings file names no port");
     return s;
@@ -103,14 +112,16 @@ QSqlDatabase connectQt(const QString& connectionName, const QString& database) {
 void exec(MYSQL* h, const std::string& sql) {
     const MysqlApi& a = api();
     if (a.mysql_query(h, sql.c_str()) != 0)
-        throw std::runtime_error(std::string("statement refused: ") + a.mysql_error(h) + "\n" + sql.substr(0, 200));
+        throw std::runtime_error(std::string("statement refused: ") + a.mysql_error(h) + "\n" +
+                                 sql.substr(0, 200));
     if (a.mysql_field_count(h) > 0)
         if (MYSQL_RES* r = a.mysql_store_result(h)) a.mysql_free_result(r);
 }
 
 std::string scalar(MYSQL* h, const std::string& sql, int column) {
     const MysqlApi& a = api();
-    if (a.mysql_query(h, sql.c_str()) != 0) throw std::runtime_error(std::string("query refused: ") + a.mysql_error(h));
+    if (a.mysql_query(h, sql.c_str()) != 0)
+        throw std::runtime_error(std::string("query refused: ") + a.mysql_error(h));
     MYSQL_RES* r = a.mysql_store_result(h);
     if (!r) throw std::runtime_error("query gave no result: " + sql);
     std::string out;
@@ -141,19 +152,20 @@ BenchDatabase::~BenchDatabase() {
 
 // ---- Data ------------------------------------------------------------------------------------
 
-const std::array<const char*, kColumns> kColumnNames = {"SZLASZAM", "SORSZAM", "PKOD",    "PNEV",
-                                                        "CIKKSZAM", "MEGNEV",  "MENNY",   "EGYSAR",
-                                                        "AFAKULCS", "NETTO",   "KELT",    "TELJDAT"};
+const std::array<const char*, kColumns> kColumnNames = {"SZLASZAM", "SORSZAM", "PKOD",  "PNEV",
+                                                        "CIKKSZAM", "MEGNEV",  "MENNY", "EGYSAR",
+                                                        "AFAKULCS", "NETTO",   "KELT",  "TELJDAT"};
 const std::array<Kind, kColumns> kColumnKinds = {Kind::Text,    Kind::Integer, Kind::Text,    Kind::Text,
                                                  Kind::Text,    Kind::Text,    Kind::Decimal, Kind::Decimal,
                                                  Kind::Integer, Kind::Decimal, Kind::Date,    Kind::Date};
 
 std::string createTableSql(const std::string& table, const char* keyColumn) {
-    std::string sql = "CREATE TABLE " + table +
-                      " (SZLASZAM varchar(20) NOT NULL, SORSZAM int NOT NULL, PKOD varchar(10) NOT NULL,"
-                      " PNEV varchar(80) NOT NULL, CIKKSZAM varchar(20) NOT NULL, MEGNEV varchar(100) NOT NULL,"
-                      " MENNY decimal(12,3) NOT NULL, EGYSAR decimal(14,2) NOT NULL, AFAKULCS int NOT NULL,"
-                      " NETTO decimal(14,2) NOT NULL, KELT date NOT NULL, TELJDAT date NOT NULL";
+    std::string sql =
+        "CREATE TABLE " + table +
+        " (SZLASZAM varchar(20) NOT NULL, SORSZAM int NOT NULL, PKOD varchar(10) NOT NULL,"
+        " PNEV varchar(80) NOT NULL, CIKKSZAM varchar(20) NOT NULL, MEGNEV varchar(100) NOT NULL,"
+        " MENNY decimal(12,3) NOT NULL, EGYSAR decimal(14,2) NOT NULL, AFAKULCS int NOT NULL,"
+        " NETTO decimal(14,2) NOT NULL, KELT date NOT NULL, TELJDAT date NOT NULL";
     if (keyColumn) sql += std::string(", PRIMARY KEY (") + keyColumn + ")";
     sql += ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci";
     return sql;
@@ -169,23 +181,32 @@ std::uint64_t mix(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
-const char* const kFirmStems[] = {"Árvíztűrő",  "Kovács és Társa", "Duna-Menti", "Tiszavirág", "Bükki Erdész",
-                                  "Mátra Kő",   "Pannon Gépész",   "Balatoni Halász", "Hegyalja Bor", "Szőlőskert",
-                                  "Kőrösparti", "Zempléni Fa",     "D'Artagnan", "Öreg Malom",  "Nyírségi Alma",
-                                  "Győri Ütő",  "Szegedi Paprika", "Pécsi Csempe", "Egri Csillag", "Sóstói Fürdő"};
-const char* const kFirmTrades[] = {"Kereskedelmi", "Építőipari", "Szolgáltató", "Gépjavító", "Élelmiszer-nagykereskedő",
-                                   "Fuvarozó", "Informatikai", ""};
+const char* const kFirmStems[] = {"Árvíztűrő",       "Kovács és Társa", "Duna-Menti",    "Tiszavirág",
+                                  "Bükki Erdész",    "Mátra Kő",        "Pannon Gépész", "Balatoni Halász",
+                                  "Hegyalja Bor",    "Szőlőskert",      "Kőrösparti",    "Zempléni Fa",
+                                  "D'Artagnan",      "Öreg Malom",      "Nyírségi Alma", "Győri Ütő",
+                                  "Szegedi Paprika", "Pécsi Csempe",    "Egri Csillag",  "Sóstói Fürdő"};
+const char* const kFirmTrades[] = {"Kereskedelmi",
+                                   "Építőipari",
+                                   "Szolgáltató",
+                                   "Gépjavító",
+                                   "Élelmiszer-nagykereskedő",
+                                   "Fuvarozó",
+                                   "Informatikai",
+                                   ""};
 const char* const kFirmForms[] = {"Kft.", "Bt.", "Zrt.", "Kkt.", "Szövetkezet", "e.v."};
-const char* const kGoods[] = {"Csavar M6x40 horganyzott",     "Festék beltéri fehér 10 l", "Nyomtatópapír A4 80 g/m²",
-                              "Ásványvíz 1,5 l szénsavas",    "Szerszámkészlet 24 részes", "Kábel NYM-J 3x1,5 mm²",
-                              "Fűrészáru gyalult lucfenyő",   "Tetőcserép hódfarkú natúr", "Irodaszék forgó, karfás",
-                              "Tisztítószer általános 5 l",   "Izzó LED E27 9 W meleg",     "Munkavédelmi kesztyű",
-                              "Cement CEM II 25 kg",          "Szállítási díj",             "Karbantartás (óradíj)"};
+const char* const kGoods[] = {"Csavar M6x40 horganyzott",   "Festék beltéri fehér 10 l",
+                              "Nyomtatópapír A4 80 g/m²",   "Ásványvíz 1,5 l szénsavas",
+                              "Szerszámkészlet 24 részes",  "Kábel NYM-J 3x1,5 mm²",
+                              "Fűrészáru gyalult lucfenyő", "Tetőcserép hódfarkú natúr",
+                              "Irodaszék forgó, karfás",    "Tisztítószer általános 5 l",
+                              "Izzó LED E27 9 W meleg",     "Munkavédelmi kesztyű",
+                              "Cement CEM II 25 kg",        "Szállítási díj",
+                              "Karbantartás (óradíj)"};
 const char* const kGoodsExtra[] = {"", " – akciós", " (raktári)", " minőségi", " 2. osztályú", " csomag"};
 const int kVatRates[] = {27, 27, 27, 18, 5, 0};
 
-template <typename T, std::size_t N>
-const T& pick(const T (&a)[N], std::uint64_t r) {
+template <typename T, std::size_t N> const T& pick(const T (&a)[N], std::uint64_t r) {
     return a[r % N];
 }
 
@@ -203,10 +224,14 @@ void appendNumber(std::string& out, double v) {
 void appendText(std::string& out, const std::string& s) {
     out += '\'';
     for (char c : s) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\'') out += "\\'";
-        else if (c == '\0') out += "\\0";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\'')
+            out += "\\'";
+        else if (c == '\0')
+            out += "\\0";
+        else
+            out += c;
     }
     out += '\'';
 }
@@ -264,7 +289,7 @@ void appendColumnList(std::string& out) {
 
 InvoiceLine makeLine(int i) {
     InvoiceLine l;
-    const int invoice = i / 8;  // about eight lines an invoice
+    const int invoice = i / 8; // about eight lines an invoice
     const std::uint64_t ri = mix(std::uint64_t(invoice) * 7919u + 17u);
     const std::uint64_t rl = mix(std::uint64_t(i) * 104729u + 3u);
     const QDate base(2021, 1, 1);
@@ -277,13 +302,14 @@ InvoiceLine makeLine(int i) {
     const unsigned partner = unsigned(ri % 997);
     std::snprintf(buf, sizeof buf, "P%05u", partner);
     l.pkod = buf;
-    l.pnev = std::string(pick(kFirmStems, partner)) + " " + pick(kFirmTrades, partner / 20) + " " + pick(kFirmForms, partner / 7);
+    l.pnev = std::string(pick(kFirmStems, partner)) + " " + pick(kFirmTrades, partner / 20) + " " +
+             pick(kFirmForms, partner / 7);
     const unsigned article = unsigned(rl % 4000);
     std::snprintf(buf, sizeof buf, "C-%05u", article);
     l.cikkszam = buf;
     l.megnev = std::string(pick(kGoods, article)) + pick(kGoodsExtra, article / 15);
-    l.menny = double((rl >> 16) % 50000 + 1) / 1000.0;   // up to 50 units, three decimals
-    l.egysar = double((rl >> 32) % 2000000 + 50) / 100.0;  // up to 20,000 Ft
+    l.menny = double((rl >> 16) % 50000 + 1) / 1000.0;    // up to 50 units, three decimals
+    l.egysar = double((rl >> 32) % 2000000 + 50) / 100.0; // up to 20,000 Ft
     l.afakulcs = pick(kVatRates, rl >> 48);
     l.netto = std::round(l.menny * l.egysar * 100.0) / 100.0;
     l.qSzlaszam = QString::fromStdString(l.szlaszam);
@@ -297,7 +323,8 @@ InvoiceLine makeLine(int i) {
 std::vector<InvoiceLine> makeLines(int first, int count) {
     std::vector<InvoiceLine> out;
     out.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) out.push_back(makeLine(first + i));
+    for (int i = 0; i < count; ++i)
+        out.push_back(makeLine(first + i));
     return out;
 }
 
@@ -350,7 +377,9 @@ namespace {
 struct TouchSink {
     Touch t;
     void row() { ++t.rows; }
-    void text(const QString& s) { t.sum += std::uint64_t(s.size()) + (s.isEmpty() ? 0u : s.front().unicode()); }
+    void text(const QString& s) {
+        t.sum += std::uint64_t(s.size()) + (s.isEmpty() ? 0u : s.front().unicode());
+    }
     void integer(qint64 v) { t.sum += std::uint64_t(v); }
     void decimal(double v) { t.sum += std::uint64_t(std::int64_t(v)); }
     void date(const QDate& d) { t.sum += std::uint64_t(d.toJulianDay()); }
@@ -368,46 +397,64 @@ struct DigestSink {
     void date(const QDate& v) { d.number(v.isValid() ? v.toJulianDay() : 0); }
 };
 
-QString selectAll(const std::string& table) { return QStringLiteral("SELECT * FROM ") + QString::fromStdString(table); }
+QString selectAll(const std::string& table) {
+    return QStringLiteral("SELECT * FROM ") + QString::fromStdString(table);
+}
 
-template <class Sink>
-void readOursInto(TUniSQLDatabase& db, const std::string& table, Sink& sink) {
+template <class Sink> void readOursInto(TUniSQLDatabase& db, const std::string& table, Sink& sink) {
     TUniSQLQuery q;
     q.setDatabase(&db);
     q.setSQL(selectAll(table));
     q.open();
     if (q.fieldCount() != kColumns) throw std::runtime_error("unexpected field count of " + table);
     std::array<const Field*, kColumns> f{};
-    for (int c = 0; c < kColumns; ++c) f[std::size_t(c)] = q.field(c);
+    for (int c = 0; c < kColumns; ++c)
+        f[std::size_t(c)] = q.field(c);
     for (q.first(); !q.eof(); q.next()) {
         sink.row();
         for (int c = 0; c < kColumns; ++c) {
             const Field& field = *f[std::size_t(c)];
             switch (kColumnKinds[std::size_t(c)]) {
-            case Kind::Text: sink.text(field.asString()); break;
-            case Kind::Integer: sink.integer(field.asInteger()); break;
-            case Kind::Decimal: sink.decimal(field.asFloat()); break;
-            case Kind::Date: sink.date(field.asDate()); break;
+            case Kind::Text:
+                sink.text(field.asString());
+                break;
+            case Kind::Integer:
+                sink.integer(field.asInteger());
+                break;
+            case Kind::Decimal:
+                sink.decimal(field.asFloat());
+                break;
+            case Kind::Date:
+                sink.date(field.asDate());
+                break;
             }
         }
     }
     q.close();
 }
 
-template <class Sink>
-void readQtInto(QSqlDatabase& db, const std::string& table, Sink& sink) {
+template <class Sink> void readQtInto(QSqlDatabase& db, const std::string& table, Sink& sink) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(selectAll(table))) throw std::runtime_error("Qt query failed: " + q.lastError().text().toStdString());
+    if (!q.exec(selectAll(table)))
+        throw std::runtime_error("Qt query failed: " + q.lastError().text().toStdString());
     while (q.next()) {
         sink.row();
         for (int c = 0; c < kColumns; ++c) {
             const QVariant v = q.value(c);
             switch (kColumnKinds[std::size_t(c)]) {
-            case Kind::Text: sink.text(v.toString()); break;
-            case Kind::Integer: sink.integer(v.toInt()); break;
-            case Kind::Decimal: sink.decimal(v.toDouble()); break;
-            case Kind::Date: sink.date(v.toDate()); break;
+            case Kind::Text:
+                sink.text(v.toString());
+                break;
+            case Kind::Integer:
+                sink.integer(v.toInt());
+                break;
+            case Kind::Decimal:
+                sink.decimal(v.toDouble());
+                break;
+            case Kind::Date:
+                sink.date(v.toDate());
+                break;
             }
         }
     }
@@ -416,7 +463,8 @@ void readQtInto(QSqlDatabase& db, const std::string& table, Sink& sink) {
 MYSQL_RES* storeAll(MYSQL* h, const std::string& table) {
     const MysqlApi& a = api();
     const std::string sql = "SELECT * FROM " + table;
-    if (a.mysql_query(h, sql.c_str()) != 0) throw std::runtime_error(std::string("query refused: ") + a.mysql_error(h));
+    if (a.mysql_query(h, sql.c_str()) != 0)
+        throw std::runtime_error(std::string("query refused: ") + a.mysql_error(h));
     MYSQL_RES* r = a.mysql_store_result(h);
     if (!r) throw std::runtime_error(std::string("store_result failed: ") + a.mysql_error(h));
     if (a.mysql_num_fields(r) != kColumns) {
@@ -466,6 +514,36 @@ Touch readFloor(MYSQL* h, const std::string& table) {
     return t;
 }
 
+Touch readFloorStreamed(MYSQL* h, const std::string& table) {
+    const MysqlApi& a = api();
+    const std::string sql = "SELECT * FROM " + table;
+    if (a.mysql_query(h, sql.c_str()) != 0)
+        throw std::runtime_error(std::string("query refused: ") + a.mysql_error(h));
+    MYSQL_RES* r = a.mysql_use_result(h);
+    if (!r) throw std::runtime_error(std::string("use_result failed: ") + a.mysql_error(h));
+    Touch t;
+    while (MYSQL_ROW row = a.mysql_fetch_row(r)) {
+        const unsigned long* len = a.mysql_fetch_lengths(r);
+        ++t.rows;
+        for (int c = 0; c < kColumns; ++c)
+            t.sum += len[c] + (row[c] && len[c] ? static_cast<unsigned char>(row[c][0]) : 0u);
+    }
+    a.mysql_free_result(r);
+    return t;
+}
+
+Touch openOurs(TUniSQLDatabase& db, const std::string& table) {
+    TUniSQLQuery q;
+    q.setDatabase(&db);
+    q.setSQL(selectAll(table));
+    q.open();
+    Touch t;
+    t.rows = q.recordCount();
+    t.sum = std::uint64_t(q.resultBytes());
+    q.close();
+    return t;
+}
+
 Digest digestFloor(MYSQL* h, const std::string& table) {
     const MysqlApi& a = api();
     MYSQL_RES* r = storeAll(h, table);
@@ -476,12 +554,19 @@ Digest digestFloor(MYSQL* h, const std::string& table) {
         for (int c = 0; c < kColumns; ++c) {
             const std::string text = row[c] ? std::string(row[c], len[c]) : std::string();
             switch (kColumnKinds[std::size_t(c)]) {
-            case Kind::Text: d.bytes(text.data(), text.size()); break;
-            case Kind::Integer: d.number(std::strtoll(text.c_str(), nullptr, 10)); break;
-            case Kind::Decimal: d.number(std::llround(std::strtod(text.c_str(), nullptr) * 1000.0)); break;
+            case Kind::Text:
+                d.bytes(text.data(), text.size());
+                break;
+            case Kind::Integer:
+                d.number(std::strtoll(text.c_str(), nullptr, 10));
+                break;
+            case Kind::Decimal:
+                d.number(std::llround(std::strtod(text.c_str(), nullptr) * 1000.0));
+                break;
             case Kind::Date: {
                 int y = 0, m = 0, day = 0;
-                const QDate date = std::sscanf(text.c_str(), "%d-%d-%d", &y, &m, &day) == 3 ? QDate(y, m, day) : QDate();
+                const QDate date =
+                    std::sscanf(text.c_str(), "%d-%d-%d", &y, &m, &day) == 3 ? QDate(y, m, day) : QDate();
                 d.number(date.isValid() ? date.toJulianDay() : 0);
                 break;
             }

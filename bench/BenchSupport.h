@@ -19,11 +19,12 @@ namespace bench {
 
 /// Command-line settings shared by the benchmark programs (--name=value).
 struct Settings {
-    int rows = 100000;   // rows of the table that is read
-    int posts = 10000;   // rows posted a run
+    int rows = 100000; // rows of the table that is read
+    int posts = 10000; // rows posted a run
     int autoIncPosts = 2000;
     int repetitions = 5;
-    bool smoke = false;  // few rows, one pass: shows that everything runs and agrees
+    bool smoke = false;    // few rows, one pass: shows that everything runs and agrees
+    bool warmHeap = false; // read passes start from the heap the previous pass left
     /// Takes the options it knows out of argv; false (with a message) on a bad value.
     bool parse(int& argc, char** argv);
 };
@@ -91,7 +92,8 @@ void fillTable(MYSQL* h, const std::string& table, int rows);
 
 /// The INSERT statement the table component sends for the line, built the way a bare client
 /// program would (UTF-8). `sorszam` replaces the line's own number when given (>= 0).
-void appendInsertStatement(std::string& out, const std::string& table, const InvoiceLine& line, int sorszam = -1);
+void appendInsertStatement(std::string& out, const std::string& table, const InvoiceLine& line,
+                           int sorszam = -1);
 
 // ---- Reading the whole table ----------------------------------------------------------------
 
@@ -115,6 +117,10 @@ Touch readOurs(TUniSQLDatabase& db, const std::string& table);
 Digest digestOurs(TUniSQLDatabase& db, const std::string& table);
 /// mysql_query + mysql_store_result + mysql_fetch_row, touching every column's text and length.
 Touch readFloor(MYSQL* h, const std::string& table);
+/// The same loop over mysql_use_result (rows streamed instead of stored first), for comparison.
+Touch readFloorStreamed(MYSQL* h, const std::string& table);
+/// Only opens and closes the query (no field read), for comparison.
+Touch openOurs(TUniSQLDatabase& db, const std::string& table);
 Digest digestFloor(MYSQL* h, const std::string& table);
 /// QSqlQuery, forward only, value(i) converted by the column's kind.
 Touch readQt(QSqlDatabase& db, const std::string& table);

@@ -3,6 +3,29 @@
 #include "Dataset.h"
 #include "DatabaseError.h"
 
+namespace {
+
+/// "yyyy.MM.dd" of a valid date. Years 1 to 9999 are written directly (four digits, as the
+/// general formatting writes them); other years go through the general formatting.
+QString dottedDate(const QDate& d) {
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1 || y > 9999) return d.toString(QStringLiteral("yyyy.MM.dd"));
+    const char16_t text[10] = {char16_t('0' + y / 1000),
+                               char16_t('0' + y / 100 % 10),
+                               char16_t('0' + y / 10 % 10),
+                               char16_t('0' + y % 10),
+                               u'.',
+                               char16_t('0' + m / 10),
+                               char16_t('0' + m % 10),
+                               u'.',
+                               char16_t('0' + day / 10),
+                               char16_t('0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
+} // namespace
+
 Field::Field(Dataset* dataset, const FieldDef& def, int index, int column)
     : dataset_(dataset), name_(def.name), type_(def.type), size_(def.size), fieldNo_(def.fieldNo), index_(index),
       column_(column) {}
@@ -35,7 +58,7 @@ QString Field::formatValue(FieldType type, const QVariant& v) {
     case FieldType::Float: return floatText(v.toDouble());
     case FieldType::Date: {
         const QDate d = v.toDate();
-        return d.isValid() ? d.toString(QStringLiteral("yyyy.MM.dd")) : QString();
+        return d.isValid() ? dottedDate(d) : QString();
     }
     case FieldType::Time: {
         const QTime t = v.toTime();
@@ -44,7 +67,7 @@ QString Field::formatValue(FieldType type, const QVariant& v) {
     case FieldType::DateTime: {
         const QDateTime dt = v.toDateTime();
         if (!dt.isValid() || !dt.date().isValid()) return QString();
-        if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("yyyy.MM.dd"));
+        if (dt.time() == QTime(0, 0)) return dottedDate(dt.date());
         return dt.toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
     }
     case FieldType::Unknown: break;
@@ -52,10 +75,18 @@ QString Field::formatValue(FieldType type, const QVariant& v) {
     return v.toString();
 }
 
-QString Field::asString() const { return formatValue(type_, value()); }
+QString Field::asString() const {
+    QVariant v = value();
+    // The stored text as it is, without the general formatting (which gives the same text).
+    if (type_ == FieldType::String && v.metaType().id() == QMetaType::QString)
+        return std::move(*static_cast<QString*>(v.data()));
+    return formatValue(type_, v);
+}
 
 qint32 Field::asInteger() const {
     const QVariant v = value();
+    if (type_ == FieldType::Integer && v.metaType().id() == QMetaType::Int)
+        return *static_cast<const int*>(v.constData());
     if (type_ == FieldType::String) {
         bool ok = false;
         const QString s = v.toString().trimmed();
@@ -69,6 +100,8 @@ qint32 Field::asInteger() const {
 
 double Field::asFloat() const {
     const QVariant v = value();
+    if (type_ == FieldType::Float && v.metaType().id() == QMetaType::Double)
+        return *static_cast<const double*>(v.constData());
     if (type_ == FieldType::String) {
         bool ok = false;
         QString s = v.toString().trimmed();
@@ -82,6 +115,8 @@ double Field::asFloat() const {
 
 QDate Field::asDate() const {
     const QVariant v = value();
+    if (type_ == FieldType::Date && v.metaType().id() == QMetaType::QDate)
+        return *static_cast<const QDate*>(v.constData());
     if (type_ == FieldType::DateTime) return v.toDateTime().date();
     if (type_ == FieldType::String) return QDate::fromString(v.toString(), QStringLiteral("yyyy.MM.dd"));
     return v.toDate();

@@ -114,7 +114,12 @@ bool getFieldValueOp(const RecordBuffer& buf, const StoredResult& r, int column,
     } else {
         out = QVariant();
     }
-    if (c.fieldType == FieldType::String) return !out.toString().isEmpty();
+    if (c.fieldType == FieldType::String) {
+        // Looked at in place: no copy of the text on every field read.
+        if (out.metaType().id() == QMetaType::QString)
+            return !static_cast<const QString*>(out.constData())->isEmpty();
+        return !out.toString().isEmpty();
+    }
     return true;
 }
 
@@ -157,7 +162,9 @@ const DriverOps& ensureInstalled() {
         QString error;
         if (!mysqlbinding::bind(&error)) throw EDatabaseError(QStringLiteral("MySQL Error ") + error);
     }
-    registry().insert(QStringLiteral("mysql"), &kMysqlOps);
+    // Registered once: this runs on every field read (through TUniSQLDatabase::driver()).
+    static const bool registered = (registry().insert(QStringLiteral("mysql"), &kMysqlOps), true);
+    Q_UNUSED(registered)
     return kMysqlOps;
 }
 

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -53,6 +54,22 @@ inline int digits(const char* t, std::size_t len, std::size_t pos, std::size_t c
                                                                    QString::fromUtf8(what)));
 }
 
+/// Maps the pages of a new chunk in one call instead of one page fault per page, which costs
+/// far more (on virtual machines above all). Used from the second chunk of a kind on: a result
+/// that has filled one chunk is large and will fill most of the next, while a small result
+/// leaves most of its only chunk untouched. Best effort: nothing changes where it fails.
+void prefault(void* p, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = std::uintptr_t(4096);
+    const std::uintptr_t begin = (std::uintptr_t(p) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (std::uintptr_t(p) + size) & ~(page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)size;
+#endif
+}
+
 } // namespace
 
 FieldType mapColumnType(int typeCode, unsigned int charsetNr) {
@@ -70,9 +87,42 @@ FieldType mapColumnType(int typeCode, unsigned int charsetNr) {
 
 namespace valueconv {
 
+namespace {
+// Plain decimal texts (the server's DECIMAL and most FLOAT texts: optional sign, digits, one
+// separator, digits; at most 15 digits) are read without the general parser: the digits form an
+// exact integer and 10^k is exact, so the one division is correctly rounded, as from_chars is.
+bool parsePlainDecimal(const char* text, std::size_t len, double* out) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (negative || text[0] == '+') i = 1;
+    std::uint64_t mantissa = 0;
+    int digitCount = 0, intDigits = 0, fracDigits = 0;
+    bool separator = false;
+    for (; i < len; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + std::uint64_t(c - '0');
+            ++digitCount;
+            (separator ? fracDigits : intDigits)++;
+        } else if (c == '+' || c == '-' || c == 'E' || c == 'e' || separator) {
+            return false;
+        } else {
+            separator = true; // any other character stands for the decimal separator
+        }
+    }
+    if (intDigits == 0 || (separator && fracDigits == 0) || digitCount > 15) return false;
+    const double v = double(mantissa) / kPow10[fracDigits];
+    *out = negative ? -v : v;
+    return true;
+}
+} // namespace
+
 double parseFloat(const char* text, std::size_t len) {
     char buf[64];
     if (len == 0) return 0.0;
+    if (double v; parsePlainDecimal(text, len, &v)) return v;
     if (len >= sizeof buf) conversionError(text, len, "lebegőpontos szám");
     for (std::size_t i = 0; i < len; ++i) {
         const char c = text[i];
@@ -118,6 +168,24 @@ QTime parseTime(const char* t, std::size_t len) {
 
 QString dateLiteral(const QDate& date) {
     if (!date.isValid()) return QStringLiteral("'0000-00-00'");
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (y >= 1 && y <= 9999) {
+        // Written directly (one per date in every generated statement); the same text as below.
+        const char16_t text[12] = {u'\'',
+                                   char16_t('0' + y / 1000),
+                                   char16_t('0' + y / 100 % 10),
+                                   char16_t('0' + y / 10 % 10),
+                                   char16_t('0' + y % 10),
+                                   u'-',
+                                   char16_t('0' + m / 10),
+                                   char16_t('0' + m % 10),
+                                   u'-',
+                                   char16_t('0' + d / 10),
+                                   char16_t('0' + d % 10),
+                                   u'\''};
+        return QString(reinterpret_cast<const QChar*>(text), 12);
+    }
     return QStringLiteral("'%1-%2-%3'")
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))
@@ -131,8 +199,11 @@ StoredResult::~StoredResult() = default;
 unsigned char* StoredResult::appendRow() {
     const qint64 chunk = rowCount_ / rowsPerChunk_;
     const qint64 inChunk = rowCount_ % rowsPerChunk_;
-    if (chunk >= qint64(rowChunks_.size()))
-        rowChunks_.emplace_back(new unsigned char[std::size_t(rowsPerChunk_) * std::size_t(recordSize_)]);
+    if (chunk >= qint64(rowChunks_.size())) {
+        const std::size_t bytes = std::size_t(rowsPerChunk_) * std::size_t(recordSize_);
+        rowChunks_.emplace_back(new unsigned char[bytes]);
+        if (rowChunks_.size() > 1) prefault(rowChunks_.back().get(), bytes);
+    }
     ++rowCount_;
     return rowChunks_[std::size_t(chunk)].get() + inChunk * recordSize_;
 }
@@ -148,6 +219,7 @@ const char* StoredResult::storeText(const char* text, unsigned long length) {
     }
     if (textChunks_.empty() || textChunkUsed_ + length > textChunkSize_) {
         textChunks_.emplace_back(new char[kTextChunk]);
+        if (textChunks_.size() > 1) prefault(textChunks_.back().get(), kTextChunk);
         textChunkUsed_ = 0;
         textChunkSize_ = kTextChunk;
     }

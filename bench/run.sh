@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the database benchmarks against a private MariaDB server of their own and prints the
+# ratios against the baselines measured in the same run.
+#
+#   bench/run.sh [BUILD_DIR] [options for bench_db]
+#
+# BUILD_DIR defaults to $BILVORA_BENCH_BUILD, then build/ beside bench/; it must hold
+# bin/bench_db and bin/bench_memory (configure with -DCMAKE_BUILD_TYPE=RelWithDebInfo or Release).
+# Options: --rows=N (100000), --posts=N (10000), --autoinc-posts=N (2000), --reps=N (5),
+# --warm-heap (read passes without trimming the heap first), any --benchmark_* option of Google
+# Benchmark (e.g. --benchmark_filter=read/); --rows is passed to the memory benchmark as well.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+build=${BILVORA_BENCH_BUILD:-$root/build}
+if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then build=$1; shift; fi
+bin=$build/bin
+for p in bench_db bench_memory; do
+  [ -x "$bin/$p" ] || { echo "$bin/$p not found: build the project first (ninja -C $build)" >&2; exit 1; }
+done
+
+memargs=()
+for a in "$@"; do
+  case "$a" in --rows=*) memargs+=("$a") ;; esac
+done
+
+work=$(mktemp -d /tmp/bilvora-bench.XXXXXX)
+envfile=$work/server.env
+cleanup() {
+  "$root/scripts/testserver.sh" stop "$envfile" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+"$root/scripts/testserver.sh" start "$envfile"
+export BILVORA_TEST_ENV=$envfile LC_ALL=C.UTF-8 TZ=Europe/Budapest
+
+rc=0
+echo "== speed =="
+# Repetitions of the benchmarks are interleaved, so load from elsewhere on the machine falls
+# on ours and the baselines alike.
+"$bin/bench_db" --benchmark_enable_random_interleaving=true "$@" || rc=$?
+echo
+echo "== memory =="
+"$bin/bench_memory" "${memargs[@]}" || rc=$?
+exit $rc
