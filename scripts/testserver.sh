@@ -60,7 +60,7 @@ userarg=()
 [ "$(id -u)" = 0 ] && userarg=(--user=root)
 
 "$installdb" --no-defaults "${userarg[@]}" --datadir="$dir/data" --auth-root-authentication-method=normal \
-  --skip-test-db --skip-name-resolve --lower-case-table-names=1 >"$dir/install.log" 2>&1 || {
+  --skip-test-db --skip-name-resolve --lower-case-table-names=1 --tmpdir="$dir" >"$dir/install.log" 2>&1 || {
   cat "$dir/install.log" >&2; rm -rf "$dir"; exit 1; }
 
 started=
@@ -68,7 +68,7 @@ for _ in $(seq 1 20); do
   port=$(( (RANDOM << 1 | RANDOM & 1) % 30000 + 20000 ))
   port_in_use "$port" && continue
   "$mariadbd" --no-defaults "${userarg[@]}" --datadir="$dir/data" --socket="$dir/mysqld.sock" \
-    --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" --port="$port" --bind-address=127.0.0.1 \
+    --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" --port="$port" --bind-address=127.0.0.1 --tmpdir="$dir" \
     --lower-case-table-names=1 --skip-name-resolve --skip-log-bin --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_hungarian_ci --innodb-buffer-pool-size=128M --innodb-log-file-size=48M \
     --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 --skip-innodb-adaptive-hash-index \

@@ -91,7 +91,7 @@ bool isLocalHost(const QString& host) {
            h.isEmpty();
 }
 
-Result ensureRunning(const QString& programFolder) {
+Result ensureRunning(const QString& programFolder, bool forceLocal) {
     Result r;
     QString error;
     ConnectionSettings s = connectionfile::read(programFolder, &error);
@@ -101,6 +101,7 @@ Result ensureRunning(const QString& programFolder) {
         r.message = QStringLiteral("Az adatbázis szerver elérhető (%1, %2).").arg(s.host, s.port);
         return r;
     }
+    if (forceLocal && !isLocalHost(s.host)) s.host = QStringLiteral("127.0.0.1");
     if (!isLocalHost(s.host)) {
         r.message = QStringLiteral("Az adatbázis szerver (%1, %2) nem elérhető.").arg(s.host, s.port);
         return r;
@@ -129,6 +130,7 @@ Result ensureRunning(const QString& programFolder) {
         if (!runWithInput(installDb,
                           QStringList{QStringLiteral("--no-defaults")} + userArg +
                               QStringList{QStringLiteral("--datadir=") + dataDir,
+                                          QStringLiteral("--tmpdir=") + folder,
                                           QStringLiteral("--auth-root-authentication-method=normal"),
                                           QStringLiteral("--skip-test-db"), QStringLiteral("--lower-case-table-names=1")},
                           {}, &out)) {
@@ -146,6 +148,7 @@ Result ensureRunning(const QString& programFolder) {
     const QString socketPath = folder + QStringLiteral("/mysqld.sock");
     const QStringList args = QStringList{QStringLiteral("--no-defaults")} + userArg +
                              QStringList{QStringLiteral("--datadir=") + dataDir,
+                                         QStringLiteral("--tmpdir=") + folder,
                                          QStringLiteral("--socket=") + socketPath,
                                          QStringLiteral("--pid-file=") + folder + QStringLiteral("/mysqld.pid"),
                                          QStringLiteral("--log-error=") + folder + QStringLiteral("/error.log"),

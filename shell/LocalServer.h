@@ -21,7 +21,8 @@ struct Result {
 /// Makes sure a server answers at the host and port of "ABNEV.INI" in the program folder. When
 /// none does and the host is this machine, starts the private server (setting it up first when it
 /// does not exist yet) and points "ABNEV.INI" at it. A remote host that does not answer is left
-/// alone (the start-up then shows the server problem window).
-Result ensureRunning(const QString& programFolder);
+/// alone (the start-up then shows the server problem window), unless `forceLocal` asks for the
+/// local server anyway (the user chose to set it up); "ABNEV.INI" then points at it.
+Result ensureRunning(const QString& programFolder, bool forceLocal = false);
 
 } // namespace localserver

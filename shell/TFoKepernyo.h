@@ -1,25 +1,106 @@
 #pragma once
 #include "ConnectionFile.h"
+#include "TFormDB.h"
 #include "TUniSQLDatabase.h"
 
-#include <QLabel>
 #include <QMainWindow>
+#include <QPixmap>
+#include <memory>
 
-/// The main window: for now it connects to the company database named in "ABNEV.INI" and shows
-/// its name.
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+struct StartUpResult;
+
+/// The main window: main menu, tool bar, status line (version, company database, workstation
+/// number, hints), the logo, and the company list with the new-database panel.
 class TFoKepernyo : public QMainWindow {
     Q_OBJECT
 public:
-    TFoKepernyo(const ConnectionSettings& settings, QWidget* parent = nullptr);
+    /// Builds the window on the result of a successful start-up (connections, settings, flags).
+    explicit TFoKepernyo(StartUpResult& startUp, QWidget* parent = nullptr);
     ~TFoKepernyo() override;
 
-    /// Connects DB1 to the company database; the error text of a refused connection, else empty.
-    QString connectCompany();
-    TUniSQLDatabase& DB1() { return db1_; }
+    TFormDB& formDB();
+    /// The one-time checks of the first activation (basic settings, company data, VAT notice);
+    /// normally run by the first activation itself.
+    void firstActivation();
+
+    // For tests and the key conventions.
+    QAction* action(const QString& objectName) const;
+    QMenu* menu(const QString& objectName) const;
+    QToolButton* databaseButton() const { return databaseButton_; }
+    QToolButton* workstationButton() const { return workstationButton_; }
+    QGroupBox* companyArea() const { return companyArea_; }
+    QListWidget* companyList() const { return companyList_; }
+    QGroupBox* newDatabasePanel() const { return newPanel_; }
+    QLineEdit* newSuffixEdit() const { return newSuffix_; }
+    QTableWidget* firstNumbersGrid() const { return firstNumbers_; }
+    QSpinBox* bookYearEdit() const { return bookYear_; }
+    QLabel* sourceLabel() const { return sourceLabel_; }
+    bool restartRequested() const { return restartRequested_; }
+
+public slots:
+    void showCompanyList();
+    void hideCompanyList();
+    void chooseCompany();
+    void deleteCompany();
+    void startNewDatabase();
+    void confirmNewDatabase();
+    void cancelNewDatabase();
+    void reorganise();
+    void changeWorkstationNumber();
+    void openServerSettings();
+    void openStyleDialog();
+    void openResizeDialog();
+    void newVersion();
+    void openHelp(const QString& anchor = {});
+    void showAbout();
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
-    ConnectionSettings settings_;
-    TUniSQLDatabase db1_;
-    QLabel* companyLabel_;
-    QLabel* databaseButton_;
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusLine();
+    void buildCentralArea();
+    void onActivated();
+    void updateLogo();
+    void restartAndClose();
+    QString companyShown() const;
+
+    StartUpResult& s_;
+    QMenu* menuTorzs_ = nullptr;
+    QMenu* menuMunka_ = nullptr;
+    QMenu* menuSzerviz_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QLabel* logo_ = nullptr;
+    QPixmap logoPixmap_;
+    QGroupBox* companyArea_ = nullptr;
+    QListWidget* companyList_ = nullptr;
+    QGroupBox* newPanel_ = nullptr;
+    QLineEdit* newSuffix_ = nullptr;
+    QTableWidget* firstNumbers_ = nullptr;
+    QSpinBox* bookYear_ = nullptr;
+    QLabel* sourceLabel_ = nullptr;
+    QToolButton* versionButton_ = nullptr;
+    QToolButton* databaseButton_ = nullptr;
+    QToolButton* workstationButton_ = nullptr;
+    QLabel* hint_ = nullptr;
+    bool firstActivationPending_ = true;
+    bool restartRequested_ = false;
+    QString newSource_;
 };

@@ -1,12 +1,17 @@
-#include "ConnectionFile.h"
+#include "DatabaseError.h"
+#include "Launcher.h"
 #include "LocalServer.h"
 #include "ProgramFolder.h"
+#include "Prompt.h"
+#include "QtPrompts.h"
 #include "SqlWaitCursor.h"
+#include "StartUp.h"
 #include "TFoKepernyo.h"
+#include "TFormServerProblem.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
+#include <QPointer>
 
 #include <cstdio>
 #include <cstring>
@@ -24,19 +29,37 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bilvora"));
-    const QString folder = programFolder();
-    QDir::setCurrent(folder);
-
+    QtPrompts prompts;
+    prompt::install(&prompts);
     sqlwait::setHook([](bool busy) {
         if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
         else QApplication::restoreOverrideCursor();
     });
+    QPointer<QWidget> mainWindow;
+    // While an outside program runs and is waited for, the application is minimised.
+    launcher::setWaitHook([&mainWindow](bool waiting) {
+        if (!mainWindow) return;
+        if (waiting) mainWindow->showMinimized();
+        else mainWindow->showNormal();
+    });
 
-    QString error;
-    const ConnectionSettings settings = connectionfile::read(folder, &error);
-    TFoKepernyo w(settings);
-    w.show();
-    const QString refused = w.connectCompany();
-    if (!refused.isEmpty()) QMessageBox::critical(&w, QStringLiteral("HIBA!"), refused);
-    return app.exec();
+    const QString folder = programFolder();
+    try {
+        StartUpResult r = startup::run(folder);
+        if (r.outcome == StartUpResult::Outcome::ServerProblem) {
+            TFormServerProblem problem(folder, r.connection);
+            problem.exec();
+            return 1;
+        }
+        BaseDialog::setEnterStyle(r.style.enterStyle);
+        TFoKepernyo w(r);
+        mainWindow = &w;
+        w.show();
+        return app.exec();
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+    } catch (const StartUpError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+    }
+    return 1;
 }

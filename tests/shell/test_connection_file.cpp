@@ -1,17 +1,14 @@
-// "ABNEV.INI", the private local server, and the main window connecting to the company database.
+// "ABNEV.INI" and the private local server.
 #include "Clock.h"
 #include "DatabaseError.h"
 #include "ConnectionFile.h"
 #include "IniFile.h"
 #include "LocalServer.h"
 #include "SecretStore.h"
-#include "TFoKepernyo.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -69,41 +66,6 @@ TEST(ConnectionFile, PlainPasswordIsAcceptedAndStoredProtected) {
     // Read again: same password, and the stored form is kept as it is.
     EXPECT_EQ(connectionfile::read(d.program.path()).password, QString("titok123"));
     EXPECT_EQ(d.fileBytes(), bytes);
-}
-
-TEST(MainWindow, ConnectsToTheCompanyDatabaseAndShowsItsName) {
-    Folders d;
-    TestDatabase t("blv");
-    const ServerSettings srv = server();
-    ConnectionSettings s;
-    s.beginAbnev = "blv";
-    s.abnev = t.name();
-    s.host = srv.host;
-    s.port = srv.port;
-    s.user = srv.user;
-    s.password = srv.password;
-    ASSERT_TRUE(connectionfile::write(d.program.path(), s));
-    EXPECT_FALSE(d.fileBytes().contains(srv.password.toUtf8()));
-
-    TFoKepernyo w(connectionfile::read(d.program.path()));
-    w.show();
-    EXPECT_EQ(w.connectCompany(), QString());
-    EXPECT_TRUE(w.DB1().Connected());
-    EXPECT_EQ(w.windowTitle(), QString("Bilvora"));
-    auto* central = qobject_cast<QLabel*>(w.centralWidget());
-    ASSERT_NE(central, nullptr);
-    EXPECT_EQ(central->text(), t.name());
-    bool shown = false;
-    for (auto* l : w.statusBar()->findChildren<QLabel*>())
-        shown = shown || l->text() == QStringLiteral("Adatbázis:") + t.name().mid(3);
-    EXPECT_TRUE(shown);
-
-    // A refused password is reported as the server's error, not as success.
-    ConnectionSettings wrong = s;
-    wrong.password = "rossz";
-    TFoKepernyo w2(wrong);
-    EXPECT_TRUE(w2.connectCompany().startsWith("MySQL Error ")) << w2.connectCompany().toStdString();
-    EXPECT_FALSE(w2.DB1().Connected());
 }
 
 TEST(LocalServer, SetsUpAPrivateServerOnceAndPointsTheConnectionFileAtIt) {

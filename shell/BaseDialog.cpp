@@ -1,0 +1,80 @@
+#include "BaseDialog.h"
+
+#include "OutsidePrograms.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+int& enterStyleRef() {
+    static int s = 2;
+    return s;
+}
+} // namespace
+
+BaseDialog::BaseDialog(QWidget* parent) : QDialog(parent) {
+    // Key preview: the dialog sees F9, ENTER and ESC before the focused field does.
+    qApp->installEventFilter(this);
+}
+
+void BaseDialog::setEnterStyle(int s) { enterStyleRef() = (s == 1) ? 1 : 2; }
+int BaseDialog::enterStyle() { return enterStyleRef(); }
+
+void BaseDialog::setOkButton(QPushButton* button) {
+    ok_ = button;
+    if (ok_ && enterStyleRef() == 1 && !ok_->text().startsWith(QLatin1String("F9"))) ok_->setText(QStringLiteral("F9 ") + ok_->text());
+    if (ok_) ok_->setAutoDefault(false);
+}
+
+bool BaseDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && isVisible() && isActiveWindow()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && (w == this || isAncestorOf(w)) && handleKey(static_cast<QKeyEvent*>(event))) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void BaseDialog::keyPressEvent(QKeyEvent* event) {
+    if (!handleKey(event)) QDialog::keyPressEvent(event);
+}
+
+bool BaseDialog::handleKey(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_F9:
+        if (ok_) {
+            if (ok_->isEnabled()) ok_->click();
+        } else {
+            accept();
+        }
+        return true;
+    case Qt::Key_Escape:
+        reject();
+        return true;
+    case Qt::Key_F10:
+        outsideprograms::startCalculator();
+        return true;
+    case Qt::Key_F11:
+        outsideprograms::startCalendar();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // A multi-line text field keeps its ENTER; a button under the focus is pressed.
+        QWidget* focus = focusWidget();
+        if (focus && (focus->inherits("QPlainTextEdit") || focus->inherits("QTextEdit"))) return false;
+        if (auto* pb = qobject_cast<QPushButton*>(focus); pb && pb != ok_) {
+            pb->click();
+            return true;
+        }
+        if (enterStyleRef() == 1) {
+            focusNextChild();
+        } else if (ok_) {
+            if (ok_->isEnabled()) ok_->click();
+        } else {
+            accept();
+        }
+        return true;
+    }
+    default: return false;
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The small outside programs the keys F10 and F11 start: "CALC.EXE" and "NAPTAR.EXE" from the
+// program folder when present, otherwise the desktop's own calculator or calendar.
+#include <QString>
+
+namespace outsideprograms {
+
+/// The command that stands for `windowsName` here: the file of that name in the program folder
+/// (any capitalisation), else the first of the desktop programs found on PATH; empty when none.
+QString resolve(const QString& windowsName, const QStringList& desktopPrograms);
+
+/// F10: starts the calculator without waiting; says so when there is none.
+void startCalculator();
+/// F11: starts the calendar without waiting; says so when there is none.
+void startCalendar();
+
+} // namespace outsideprograms

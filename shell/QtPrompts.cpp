@@ -1,0 +1,99 @@
+#include "QtPrompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::StandardButton toStandard(prompt::Button b) {
+    switch (b) {
+    case prompt::Button::Ok: return QMessageBox::Ok;
+    case prompt::Button::Cancel: return QMessageBox::Cancel;
+    case prompt::Button::Yes: return QMessageBox::Yes;
+    case prompt::Button::No: return QMessageBox::No;
+    case prompt::Button::Abort: return QMessageBox::Abort;
+    case prompt::Button::Retry: return QMessageBox::Retry;
+    case prompt::Button::Ignore: return QMessageBox::Ignore;
+    case prompt::Button::None: break;
+    }
+    return QMessageBox::NoButton;
+}
+
+prompt::Button fromStandard(int b) {
+    switch (b) {
+    case QMessageBox::Ok: return prompt::Button::Ok;
+    case QMessageBox::Cancel: return prompt::Button::Cancel;
+    case QMessageBox::Yes: return prompt::Button::Yes;
+    case QMessageBox::No: return prompt::Button::No;
+    case QMessageBox::Abort: return prompt::Button::Abort;
+    case QMessageBox::Retry: return prompt::Button::Retry;
+    case QMessageBox::Ignore: return prompt::Button::Ignore;
+    default: return prompt::Button::Cancel;
+    }
+}
+
+QString buttonText(prompt::Button b) {
+    switch (b) {
+    case prompt::Button::Ok: return QStringLiteral("OK");
+    case prompt::Button::Cancel: return QStringLiteral("Mégsem");
+    case prompt::Button::Yes: return QStringLiteral("&Igen");
+    case prompt::Button::No: return QStringLiteral("&Nem");
+    case prompt::Button::Abort: return QStringLiteral("Megszakítás");
+    case prompt::Button::Retry: return QStringLiteral("Újra");
+    case prompt::Button::Ignore: return QStringLiteral("Kihagyás");
+    case prompt::Button::None: break;
+    }
+    return {};
+}
+
+} // namespace
+
+prompt::Answer QtPrompts::ask(const prompt::Request& r) {
+    QWidget* parent = QApplication::activeWindow();
+    prompt::Answer a;
+    switch (r.kind) {
+    case prompt::Kind::Message:
+    case prompt::Kind::Question: {
+        QMessageBox box(parent);
+        box.setWindowTitle(r.caption);
+        box.setText(r.text);
+        switch (r.icon) {
+        case prompt::Icon::Information: box.setIcon(QMessageBox::Information); break;
+        case prompt::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case prompt::Icon::Error: box.setIcon(QMessageBox::Critical); break;
+        case prompt::Icon::Question: box.setIcon(QMessageBox::Question); break;
+        case prompt::Icon::None: break;
+        }
+        QList<prompt::Button> buttons = r.buttons.isEmpty() ? QList<prompt::Button>{prompt::Button::Ok} : r.buttons;
+        for (prompt::Button b : buttons) {
+            QPushButton* pb = box.addButton(toStandard(b));
+            pb->setText(buttonText(b));
+            if (b == r.defaultButton) box.setDefaultButton(pb);
+        }
+        box.exec();
+        a.button = fromStandard(box.standardButton(box.clickedButton()));
+        return a;
+    }
+    case prompt::Kind::Input: {
+        bool ok = false;
+        const QString text = QInputDialog::getText(parent, r.caption, r.text, QLineEdit::Normal, r.value, &ok);
+        a.button = ok ? prompt::Button::Ok : prompt::Button::Cancel;
+        a.text = text;
+        return a;
+    }
+    case prompt::Kind::OpenFile:
+        a.text = QFileDialog::getOpenFileName(parent, r.caption, r.folder, r.filter);
+        break;
+    case prompt::Kind::SaveFile:
+        a.text = QFileDialog::getSaveFileName(parent, r.caption, r.value, r.filter);
+        break;
+    case prompt::Kind::Folder:
+        a.text = QFileDialog::getExistingDirectory(parent, r.caption, r.folder);
+        break;
+    }
+    a.button = a.text.isEmpty() ? prompt::Button::Cancel : prompt::Button::Ok;
+    return a;
+}

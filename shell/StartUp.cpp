@@ -1,0 +1,198 @@
+#include "StartUp.h"
+
+#include "Clock.h"
+#include "CompanyDatabases.h"
+#include "DatabaseError.h"
+#include "FileLookup.h"
+#include "IniOverlay.h"
+#include "Launcher.h"
+#include "TUniSQLQuery.h"
+#include "WorkstationNumber.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace startup {
+
+namespace {
+
+void configure(TUniSQLDatabase& db, const ConnectionSettings& s, const QString& database) {
+    db.Host = s.host;
+    db.Port = s.port;
+    db.User = s.user;
+    db.password = s.password;
+    db.Databasename = database;
+}
+
+int countRows(TUniSQLDatabase& db, const QString& sql) {
+    TUniSQLQuery q;
+    q.setDatabase(&db);
+    q.setSQL(sql);
+    q.open();
+    return q.isEmpty() ? 0 : q.field(0)->asInteger();
+}
+
+} // namespace
+
+bool vatNoticeDue(TUniSQLDatabase& company) {
+    if (clock_::today() <= QDate(2009, 6, 30)) return false;
+    TUniSQLQuery q;
+    q.setDatabase(&company);
+    q.setSQL(QStringLiteral("show columns from :tblnev like ':mezonev'"));
+    q.SetParam(QStringLiteral("tblnev"), QStringLiteral("SZLAFEJ"));
+    q.SetParam(QStringLiteral("mezonev"), QStringLiteral("SZN18"));
+    q.open();
+    const bool hasColumn = !q.isEmpty();
+    q.close();
+    if (hasColumn) return false;
+    const int all = countRows(company, QStringLiteral("select count(*) from SZLAFEJ"));
+    const int recent = countRows(company, QStringLiteral("select count(*) from SZLAFEJ where SZLAKELT >= '2009.01.01'"));
+    return all < 1 || recent > 0;
+}
+
+bool companyDataMissing(const QString& programFolder, const QString& companyFolder) {
+    const QString key = QStringLiteral("SZNEV1");
+    const QString section = QStringLiteral("INI");
+    QString value;
+    bool found = false;
+    for (const QString& path : {findFile(companyFolder, QStringLiteral("MAGYAR.ini")),
+                                findFile(programFolder, QStringLiteral("MAGYAR.ini")),
+                                findFile(companyFolder, QStringLiteral("BLV.INI")),
+                                findFile(programFolder, QStringLiteral("BLV.INI"))}) {
+        if (!QFileInfo::exists(path)) continue;
+        const IniFile ini(path);
+        if (ini.valueExists(section, key)) {
+            value = ini.readString(section, key);
+            found = true;
+            break;
+        }
+    }
+    if (!found) value = Tini().SZNEV1;
+    return value.trimmed().toUpper().startsWith(QStringLiteral("SZÁMLA KIBOCS"));
+}
+
+void runNewVersionScript(const QString& programFolder, const QString& companyFolder) {
+    const QString pending = findFile(programFolder, QStringLiteral("ujver.ba_"));
+    if (!QFileInfo::exists(pending)) return;
+    const QString script = QDir(programFolder).filePath(QStringLiteral("ujver.bat"));
+    const QString old = findFile(programFolder, QStringLiteral("ujver.bat"));
+    if (QFileInfo::exists(old) && !QFile::remove(old)) return;
+    if (!QFile::rename(pending, script)) return;
+    QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
+    launcher::runAndWait(QStringLiteral("/bin/sh"), {script, programFolder + QLatin1Char('/'), companyFolder},
+                         programFolder);
+    QFile::remove(script);
+}
+
+void copyLanguageFiles(const QString& programFolder, const QString& companyFolder, const QStringList& languages) {
+    for (const QString& language : languages) {
+        const QString name = language + QStringLiteral(".ini");
+        if (QFileInfo::exists(findFile(companyFolder, name))) continue;
+        const QString source = findFile(programFolder, name);
+        if (QFileInfo::exists(source)) QFile::copy(source, QDir(companyFolder).filePath(QFileInfo(source).fileName()));
+    }
+}
+
+VatSettings vatSettings(const Tini& ini, const QString& programFolder, const QString& companyFolder) {
+    VatSettings v;
+    v.naStr = ini.NA_STR;
+    v.tmStr = ini.TM_STR;
+    v.tmStr2 = ini.TM_STR2;
+    v.exportImport = ini.EXPORTIMPORT;
+    v.expImp = ini.EXPIMP;
+    v.maaStr = ini.MAA_STR;
+    v.mentesAfaAlol = ini.MENTESAFAALOL;
+    v.languages = ini.languages;
+    v.companyFolder = companyFolder;
+    v.programFolder = programFolder;
+    return v;
+}
+
+StartUpResult run(const QString& programFolder) {
+    StartUpResult r;
+    r.programFolder = programFolder;
+    QString error;
+
+    // Handling style, then the program folder as the working directory.
+    if (!handlingstyle::read(programFolder, r.style, &error)) throw StartUpError(error);
+    r.style.translationFolder = programFolder;
+    QDir::setCurrent(programFolder);
+    if (!resizesettings::read(programFolder, r.resize, &error)) throw StartUpError(error);
+
+    // The connection file, written back with all its keys.
+    r.formDB = std::make_unique<TFormDB>();
+    r.connection = connectionfile::read(programFolder, &error);
+    if (!error.isEmpty()) r.warnings << error;
+    const QString prefixProblem = companydb::prefixProblem(r.connection.beginAbnev);
+    if (!prefixProblem.isEmpty()) throw StartUpError(prefixProblem);
+
+    // The server must answer before anything is created.
+    TUniSQLDatabase& db0 = r.formDB->DB0;
+    configure(db0, r.connection, QStringLiteral("mysql"));
+    try {
+        db0.setConnected(true);
+    } catch (const EDatabaseError&) {
+        r.outcome = StartUpResult::Outcome::ServerProblem;
+        return r;
+    }
+    db0.setConnected(false);
+
+    // The company folder and the company database (created when it cannot be connected).
+    r.formDB->companyDatabase = r.connection.abnev;
+    r.companyFolder = companydb::companyFolder(programFolder, r.connection.abnev);
+    if (r.companyFolder.isEmpty())
+        throw StartUpError(QStringLiteral("Érvénytelen adatbázis név az ABNEV.INI fájlban: ") + r.connection.abnev);
+    QDir().mkpath(r.companyFolder);
+    TUniSQLDatabase& db1 = r.formDB->DB1;
+    configure(db1, r.connection, r.connection.abnev);
+    r.database1 = std::make_unique<TUniSQLDatabase>();
+    try {
+        db1.setConnected(true);
+    } catch (const EDatabaseError&) {
+        companydb::createCompanyDatabase(*r.database1, db1, programFolder);
+        r.newDatabase = true;
+    }
+
+    // The company list, on the main window's own connection.
+    configure(*r.database1, r.connection, r.connection.abnev);
+    r.database1->setConnected(true);
+    r.companies = companydb::companyList(*r.database1, r.connection.beginAbnev);
+
+    companydb::distributeSharedFiles(programFolder, r.connection.beginAbnev, r.companies);
+    runNewVersionScript(programFolder, r.companyFolder);
+    r.vatNotice = vatNoticeDue(db1);
+
+    // The settings record and, between its steps, the VAT key register.
+    r.ini.readCompanySettings(
+        programFolder, r.companyFolder,
+        [&] {
+            r.afak = std::make_unique<TAfak>(vatSettings(r.ini, programFolder, r.companyFolder));
+            r.afak->Build();
+            QString saveError;
+            if (!r.afak->SaveNamesToMainIni(&saveError)) r.warnings << saveError;
+        },
+        &r.warnings);
+    r.ini.HOST = r.connection.host;
+    r.ini.BEGINABNEV = r.connection.beginAbnev;
+    r.ini.workstationNumber = workstationnumber::read();
+
+    // Schema: the label table, then the upgrade with every VAT column there has been.
+    companydb::createLabelTable(db1);
+    r.afak->BuildUnion();
+    QStringList vatColumns;
+    for (const TAfa* a : r.afak->Active()) vatColumns << a->column;
+    companydb::upgradeSchema(db1, vatColumns);
+    r.database1->setConnected(false);
+
+    const QString current = r.connection.abnev.mid(r.connection.beginAbnev.size());
+    r.currentCompany = 0;
+    for (int i = 0; i < r.companies.size(); ++i)
+        if (r.companies[i].compare(current, Qt::CaseInsensitive) == 0) r.currentCompany = i;
+    if (r.companies.isEmpty()) r.currentCompany = -1;
+
+    copyLanguageFiles(programFolder, r.companyFolder, r.ini.languages);
+    return r;
+}
+
+} // namespace startup

@@ -1,0 +1,55 @@
+#include "TFormAtmeretezo.h"
+
+#include "Prompt.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TFormAtmeretezo::TFormAtmeretezo(const QString& programFolder, ResizeSettings& settings, QWidget* parent)
+    : BaseDialog(parent), folder_(programFolder), settings_(settings) {
+    setWindowTitle(QStringLiteral("Képernyő átméretezés"));
+    setObjectName(QStringLiteral("TFormAtmeretezo"));
+    auto makeField = [this](int value) {
+        auto* s = new QSpinBox(this);
+        s->setRange(10, 1000);
+        s->setSuffix(QStringLiteral(" %"));
+        s->setValue(value);
+        return s;
+    };
+    windowFont_ = makeField(settings.FontSzorzo);
+    windowSize_ = makeField(settings.GrSzorzo);
+    layoutScreen_ = makeField(settings.DspFontSzorzo);
+    layoutPrint_ = makeField(settings.PrintFontSzorzo);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Ablakok betűmérete:"), windowFont_);
+    form->addRow(QStringLiteral("Ablakok mérete:"), windowSize_);
+    form->addRow(QStringLiteral("Számlakép betűmérete a képernyőn:"), layoutScreen_);
+    form->addRow(QStringLiteral("Számlakép betűmérete nyomtatáskor:"), layoutPrint_);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Mégsem"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setOkButton(ok);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormAtmeretezo::done(int result) {
+    if (result == QDialog::Accepted) {
+        settings_.FontSzorzo = windowFont_->value();
+        settings_.GrSzorzo = windowSize_->value();
+        settings_.DspFontSzorzo = layoutScreen_->value();
+        settings_.PrintFontSzorzo = layoutPrint_->value();
+    }
+    QString error;
+    if (!resizesettings::write(folder_, settings_, &error)) prompt::error(QStringLiteral("HIBA!"), error);
+    BaseDialog::done(result);
+}

@@ -1,0 +1,82 @@
+#include "TFormServerSettings.h"
+
+#include "Prompt.h"
+#include "TUniSQLDatabase.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormServerSettings::TFormServerSettings(const QString& programFolder, const ConnectionSettings& current,
+                                         QList<TUniSQLDatabase*> connections, QWidget* parent)
+    : BaseDialog(parent), folder_(programFolder), current_(current), connections_(std::move(connections)) {
+    setWindowTitle(QStringLiteral("SQL beállítás"));
+    setObjectName(QStringLiteral("TFormServerSettings"));
+    user_ = new QLineEdit(QStringLiteral("root"), this);
+    password_ = new QLineEdit(this);
+    password_->setEchoMode(QLineEdit::Password);
+    host_ = new QLineEdit(current.host, this);
+    port_ = new QLineEdit(current.port, this);
+    port_->setValidator(new QIntValidator(1, 65535, port_));
+    host_->setEnabled(false);
+    port_->setEnabled(false);
+    label_ = new QLabel(QStringLiteral("Adja meg a jelenleg beállított nevet és jeszót!"), this);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Felhasználó:"), user_);
+    form->addRow(QStringLiteral("Jelszó:"), password_);
+    form->addRow(QStringLiteral("Szerver:"), host_);
+    form->addRow(QStringLiteral("Port:"), port_);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Mégsem"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label_);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setOkButton(ok);
+    connect(ok, &QPushButton::clicked, this, &TFormServerSettings::confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    password_->setFocus();
+}
+
+void TFormServerSettings::confirm() {
+    if (!host_->isEnabled()) {
+        // The settings are changed only by someone who knows the current ones.
+        if (user_->text() == current_.user && password_->text() == current_.password) {
+            label_->setText(QStringLiteral("Módosithatja az adatokat!"));
+            host_->setEnabled(true);
+            port_->setEnabled(true);
+            host_->setFocus();
+        } else {
+            user_->setFocus();
+            user_->selectAll();
+        }
+        return;
+    }
+    ConnectionSettings s = current_;
+    s.host = host_->text().trimmed();
+    s.port = port_->text().trimmed();
+    s.user = user_->text().trimmed();
+    s.password = password_->text();
+    for (TUniSQLDatabase* db : connections_) {
+        db->Host = s.host;
+        db->Port = s.port;
+        db->User = s.user;
+        db->password = s.password;
+    }
+    QString error;
+    if (!connectionfile::write(folder_, s, &error)) {
+        prompt::error(QStringLiteral("HIBA!"), QStringLiteral("Az ABNEV.INI nem írható: ") + error);
+        return;
+    }
+    accept();
+    prompt::message(QStringLiteral("FIGYELEM!"), QStringLiteral("A beállitások érvénybe lépéséhez újra kell inditani a programot."));
+}

@@ -1,0 +1,373 @@
+// The start-up against the real server, each run in a program folder of its own: company
+// database creation, the server problem path, the schema upgrade at start, the VAT notice, and the
+// main window with its menus, company list and dialogs.
+#include "Clock.h"
+#include "ConnectionFile.h"
+#include "DatabaseError.h"
+#include "IniFile.h"
+#include "Scripted.h"
+#include "StartUp.h"
+#include "TFoKepernyo.h"
+#include "TFormServerProblem.h"
+#include "TFormServerSettings.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace {
+
+void copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + src.mid(from.size());
+        QDir().mkpath(QFileInfo(dst).path());
+        QFile::copy(src, dst);
+    }
+}
+
+/// A program folder with the shipped files, a connection file pointing at the test server under
+/// a database prefix of this test's own, and its own secret key and workstation number files.
+struct Installation {
+    QTemporaryDir program;
+    QTemporaryDir config;
+    QString prefix;
+    ServerSettings srv = server();
+
+    explicit Installation(const QString& password = {}) {
+        static std::atomic<int> counter{0};
+        prefix = QStringLiteral("s%1x%2").arg(getpid()).arg(counter++);
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        qputenv("BILVORA_MACHINE_CONFIG", config.filePath("gepszam.ini").toUtf8());
+        copyTree(QStringLiteral(BILVORA_SOURCE_DIR "/data"), program.path());
+        ConnectionSettings s;
+        s.beginAbnev = prefix;
+        s.abnev = prefix + "2026";
+        s.host = srv.host;
+        s.port = srv.port;
+        s.user = srv.user;
+        s.password = password.isNull() ? srv.password : password;
+        EXPECT_TRUE(connectionfile::write(program.path(), s));
+    }
+    ~Installation() {
+        try {
+            auto admin = makeConnection("mysql");
+            admin->setConnected(true);
+            TUniSQLQuery q;
+            q.setDatabase(admin.get());
+            q.setSQL("show databases");
+            q.open();
+            QStringList mine;
+            for (q.first(); !q.eof(); q.next())
+                if (q.field(0)->asString().startsWith(prefix)) mine << q.field(0)->asString();
+            q.close();
+            for (const QString& db : mine) {
+                q.setSQL("drop database " + db);
+                q.ExecSQL();
+            }
+        } catch (...) {
+        }
+    }
+    QString folder() const { return program.path(); }
+    QString company() const { return prefix + "2026"; }
+    std::unique_ptr<TUniSQLDatabase> connectCompany() const {
+        auto db = makeConnection(company());
+        db->setConnected(true);
+        return db;
+    }
+    bool databaseExists() const {
+        auto admin = makeConnection("mysql");
+        admin->setConnected(true);
+        TUniSQLQuery q;
+        q.setDatabase(admin.get());
+        q.setSQL("show databases like '" + company() + "'");
+        q.open();
+        return !q.isEmpty();
+    }
+};
+
+QString scalar(TUniSQLDatabase& db, const QString& sql) {
+    TUniSQLQuery q;
+    q.setDatabase(&db);
+    q.setSQL(sql);
+    q.open();
+    return q.isEmpty() ? QString() : q.field(0)->asString();
+}
+
+QStringList rows(TUniSQLDatabase& db, const QString& sql) {
+    TUniSQLQuery q;
+    q.setDatabase(&db);
+    q.setSQL(sql);
+    q.open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.fieldCount(); ++i) cells << q.field(i)->asString();
+        out << cells.join("|");
+    }
+    return out;
+}
+
+/// Closes the next modal dialog that opens (polled by a timer, so that it also works while the
+/// dialog runs its own event loop) and records its title.
+QString closeNextDialog(const std::function<void()>& trigger) {
+    QString title;
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            title = w->windowTitle();
+            w->close();
+            poll.stop();
+        } else if (++tries > 300) {
+            poll.stop();
+        }
+    });
+    poll.start(10);
+    trigger();
+    for (int i = 0; i < 300 && poll.isActive(); ++i) QTest::qWait(10);
+    return title;
+}
+
+struct FixedClock {
+    explicit FixedClock(QDate d) { clock_::setFixed(QDateTime(d, QTime(10, 0))); }
+    ~FixedClock() { clock_::setFixed({}); }
+};
+
+} // namespace
+
+TEST(StartUp, MissingCompanyDatabaseIsCreatedWithTheDefaultRowsAndBasicSettingsOpen) {
+    FixedClock clock(QDate(2026, 3, 2));
+    Installation inst;
+    ScriptedPrompts prompts;
+    StartUpResult r = startup::run(inst.folder());
+    ASSERT_EQ(r.outcome, StartUpResult::Outcome::Ready);
+    EXPECT_TRUE(r.newDatabase);
+    EXPECT_FALSE(r.vatNotice);  // a new database has every VAT column
+    EXPECT_EQ(r.companies, QStringList{"2026"});
+    EXPECT_TRUE(QFileInfo(inst.program.filePath(inst.company())).isDir());
+    EXPECT_TRUE(QFileInfo::exists(inst.program.filePath(inst.company() + "/BLV.INI")));
+    ASSERT_TRUE(r.afak);
+
+    auto db = inst.connectCompany();
+    EXPECT_EQ(rows(*db, "select FIZKOD, MEGN from FIZMOD"),
+              (QStringList{"0|Átutalás/Bank", "1|Kézpénz/Cash", "2|Compenz.", "3|Bank Transfer.", "4|Postai/Post",
+                           "5|Hat.id.bsz.megb", "6|Azonnali bsz.mb", "7|Elszámolási ut.", "8|Egyéb kp.nélk."}));
+    EXPECT_EQ(rows(*db, "select RECNO, MEGN from SZLAKAT"),
+              (QStringList{"0|Normál", "1|Előleg szlámla", "2|Végszlámla", "3|Különleges szla."}));
+    EXPECT_EQ(rows(*db, "select JOVAIRAS, SZORZO from SZORZO"), (QStringList{"T|-1", "F|1"}));
+    EXPECT_EQ(rows(*db, "select CIKKJEL, MEGN from CIKKJEL"), (QStringList{"01|Normál", "02|Anyagköltség", "03|Munkadíj"}));
+    for (const char* empty : {"PARTNER", "CIKK", "SZLAFEJ", "SZLATET"})
+        EXPECT_EQ(scalar(*db, QString("select count(*) from ") + empty), QString("0")) << empty;
+    EXPECT_EQ(scalar(*db, "show columns from SZLAFEJ like 'SZN27'"), QString("SZN27"));
+
+    // The first activation opens the basic settings.
+    TFoKepernyo w(r);
+    const QString title = closeNextDialog([&] {
+        w.show();
+        QTest::qWait(50);
+    });
+    EXPECT_EQ(title, QString("BILVORA - alapbeállítások"));
+    EXPECT_FALSE(prompts.wasAsked("ÁFA kulcsok megváltozása"));
+}
+
+TEST(StartUp, RefusedPasswordShowsTheServerProblemWindowAndCreatesNothing) {
+    Installation inst(QStringLiteral("nem-ez-a-jelszo"));
+    const StartUpResult r = startup::run(inst.folder());
+    EXPECT_EQ(r.outcome, StartUpResult::Outcome::ServerProblem);
+    EXPECT_FALSE(inst.databaseExists());
+    EXPECT_FALSE(QFileInfo::exists(inst.program.filePath(inst.company())));
+
+    TFormServerProblem problem(inst.folder(), r.connection);
+    EXPECT_EQ(problem.windowTitle(), QString("ADATBÁZIS KEZELŐ"));
+    const QString text = TFormServerProblem::explanation(r.connection);
+    EXPECT_TRUE(text.startsWith("A program használatához szükséges Mysql adatbázis szerver (" + inst.srv.host + ", " +
+                                inst.srv.port + ", root) jelenleg nem elérhető! "));
+    EXPECT_TRUE(text.contains("(ez alapesetben: 3306)"));
+    EXPECT_TRUE(text.contains("\"Mysql szerver beállítások\""));
+    EXPECT_TRUE(text.contains("\"Mysql szerver telepítése\""));
+    EXPECT_FALSE(text.contains("nem-ez-a-jelszo"));
+}
+
+TEST(StartUp, OldDatabaseIsUpgradedAtStartAndASecondStartChangesNothing) {
+    FixedClock clock(QDate(2026, 3, 2));
+    Installation inst;
+    {
+        auto admin = makeConnection("mysql");
+        admin->setConnected(true);
+        TUniSQLQuery q;
+        q.setDatabase(admin.get());
+        q.setSQL("create database " + inst.company());
+        q.ExecSQL();
+        auto db = inst.connectCompany();
+        QFile fixture(QStringLiteral(BILVORA_SOURCE_DIR "/tests/fixtures/old_company.sql"));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        TUniSQLQuery load;
+        load.setDatabase(db.get());
+        load.setSQL(QString::fromUtf8(fixture.readAll()));
+        load.ExecSQL();
+    }
+    ScriptedPrompts prompts;
+    StartUpResult first = startup::run(inst.folder());
+    ASSERT_EQ(first.outcome, StartUpResult::Outcome::Ready);
+    EXPECT_FALSE(first.newDatabase);
+    // The old company has no SZN18, but all its invoices are from 2004: no notice.
+    EXPECT_FALSE(first.vatNotice);
+    auto db = inst.connectCompany();
+    EXPECT_EQ(rows(*db, "show columns from partner like 'IRSZ'").value(0).section('|', 1, 1), QString("char(10)"));
+    for (const char* column : {"STORNOKOD", "KAPCSBIZ", "FLAGS", "ARFOLYAM", "ARFDATUM", "SZN18", "SZN27", "EUADOSZ"})
+        EXPECT_FALSE(scalar(*db, QString("show columns from szlafej like '%1'").arg(column)).isEmpty()) << column;
+    const QString before = rows(*db, "show create table szlafej").join("\n") + rows(*db, "show create table partner").join("\n");
+    first.formDB.reset();
+
+    StartUpResult second = startup::run(inst.folder());
+    EXPECT_FALSE(second.vatNotice);
+    const QString after = rows(*db, "show create table szlafej").join("\n") + rows(*db, "show create table partner").join("\n");
+    EXPECT_EQ(after, before);
+}
+
+TEST(StartUp, VatNoticeRules) {
+    struct Case {
+        QDate today;
+        bool hasSzn18;
+        QStringList invoiceDates;
+        bool due;
+    };
+    const Case cases[] = {
+        {QDate(2010, 1, 5), false, {}, true},                                  // empty company
+        {QDate(2010, 1, 5), false, {"2008-05-01", "2008-12-31"}, false},       // all invoices from 2008
+        {QDate(2010, 1, 5), false, {"2008-05-01", "2009-01-01"}, true},        // one of 2009
+        {QDate(2010, 1, 5), true, {}, false},                                  // already has SZN18
+        {QDate(2009, 6, 30), false, {}, false},                                // not after 30 June 2009
+    };
+    for (const Case& c : cases) {
+        FixedClock clock(c.today);
+        TestDatabase t;
+        t.exec(QString("CREATE TABLE SZLAFEJ (SZLASZAM int, SZLAKELT date%1)").arg(c.hasSzn18 ? ", SZN18 numeric(14,2)" : ""));
+        int n = 1;
+        for (const QString& d : c.invoiceDates) t.exec(QString("INSERT INTO SZLAFEJ (SZLASZAM, SZLAKELT) VALUES (%1, '%2')").arg(n++).arg(d));
+        EXPECT_EQ(startup::vatNoticeDue(t.db()), c.due) << c.today.toString().toStdString() << " " << c.invoiceDates.join(",").toStdString();
+    }
+}
+
+TEST(MainWindow, MenusToolBarStatusLineAndCompanyList) {
+    FixedClock clock(QDate(2026, 3, 2));
+    Installation inst;
+    ScriptedPrompts prompts;
+    RecordingLauncher launcher;
+    StartUpResult r = startup::run(inst.folder());
+    ASSERT_EQ(r.outcome, StartUpResult::Outcome::Ready);
+    r.newDatabase = false;  // no basic-settings window in this test
+    TFoKepernyo w(r);
+    closeNextDialog([&] {
+        w.show();
+        QTest::qWait(50);
+    });
+
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&Törzsadatok", "&Munka", "S&zerviz", "&Súgó", "&Kilépés"}));
+    const QStringList szerviz = {"Cégváltás", "Új &verzió beolvasása", "&Mentés", "&Töltés", "&Ujraszervezés", "&Stilus",
+                                 "&Átméretezés", "&Csekkes első oldal nyomtató", "S&ima papiros nyomtató",
+                                 "&Próba nyomtatás", "Pénztár prg. kapcsolat", "Mysql beállítások"};
+    QStringList found;
+    for (QAction* a : w.menu("Szerviz1")->actions())
+        if (!a->isSeparator()) found << a->text();
+    EXPECT_EQ(found, szerviz);
+    EXPECT_EQ(w.action("Kilepes1")->shortcut(), QKeySequence("Ctrl+K"));
+    // Items whose windows come later are there but disabled.
+    EXPECT_FALSE(w.action("Partnerek1")->isEnabled());
+    EXPECT_TRUE(w.action("Cegvaltas1")->isEnabled());
+
+    QStringList tools;
+    for (QAction* a : w.findChild<QToolBar*>("ToolBar1")->actions()) tools << a->text();
+    EXPECT_EQ(tools, (QStringList{"Új számla", "Számla keresés", "Mentés", "Súgó", "Kilépés"}));
+    EXPECT_EQ(w.databaseButton()->text(), QString("Adatbázis:2026"));
+    EXPECT_EQ(w.workstationButton()->text(), QString("Gép szám:0"));
+
+    // The workstation number button asks and stores the number.
+    prompts.answer(prompt::Button::Ok, "3");
+    w.workstationButton()->click();
+    EXPECT_EQ(w.workstationButton()->text(), QString("Gép szám:3"));
+    EXPECT_EQ(prompts.asked.last().caption, QString("BILVORA"));
+    EXPECT_EQ(prompts.asked.last().text, QString("Gépszám:"));
+
+    // The database button shows the company list and locks the first three menus.
+    w.databaseButton()->click();
+    EXPECT_TRUE(w.companyArea()->isVisible());
+    EXPECT_FALSE(w.menu("Torzsadatok1")->menuAction()->isEnabled());
+    EXPECT_FALSE(w.findChild<QToolBar*>("ToolBar1")->isVisible());
+    ASSERT_EQ(w.companyList()->count(), 1);
+
+    // Choosing the company writes it into ABNEV.INI and starts the program again.
+    w.companyList()->setCurrentRow(0);
+    w.findChild<QPushButton*>("BtnValasztas")->click();
+    EXPECT_EQ(IniFile(inst.program.filePath("ABNEV.INI")).readString("INI", "ABNEV"), inst.company());
+    ASSERT_EQ(launcher.calls.size(), 1);
+    EXPECT_TRUE(w.restartRequested());
+}
+
+TEST(ServerSettings, CurrentPasswordUnlocksTheFieldsAndNewSettingsAreStored) {
+    QTemporaryDir program, config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    ScriptedPrompts prompts;
+    ConnectionSettings current;
+    current.beginAbnev = "blv";
+    current.abnev = "blv2026";
+    current.host = "dbhost";
+    current.port = "3306";
+    current.user = "root";
+    current.password = "titok";
+    TUniSQLDatabase db1;
+    TFormServerSettings dialog(program.path(), current, {&db1});
+    dialog.show();
+    EXPECT_FALSE(dialog.hostEdit()->isEnabled());
+    EXPECT_EQ(dialog.label()->text(), QString("Adja meg a jelenleg beállított nevet és jeszót!"));
+
+    dialog.passwordEdit()->setText("rossz");
+    QTest::keyClick(&dialog, Qt::Key_F9);
+    EXPECT_FALSE(dialog.hostEdit()->isEnabled());
+
+    dialog.passwordEdit()->setText("titok");
+    QTest::keyClick(&dialog, Qt::Key_F9);
+    ASSERT_TRUE(dialog.hostEdit()->isEnabled());
+    EXPECT_EQ(dialog.label()->text(), QString("Módosithatja az adatokat!"));
+
+    dialog.hostEdit()->setText("uj-szerver");
+    dialog.portEdit()->setText("3310");
+    dialog.passwordEdit()->setText("uj'jelszo");
+    QTest::keyClick(&dialog, Qt::Key_F9);
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(db1.Host, QString("uj-szerver"));
+    EXPECT_EQ(db1.password, QString("uj'jelszo"));
+    EXPECT_TRUE(prompts.wasAsked("A beállitások érvénybe lépéséhez újra kell inditani a programot."));
+    const ConnectionSettings stored = connectionfile::read(program.path());
+    EXPECT_EQ(stored.host, QString("uj-szerver"));
+    EXPECT_EQ(stored.port, QString("3310"));
+    EXPECT_EQ(stored.password, QString("uj'jelszo"));
+    QFile f(program.filePath("ABNEV.INI"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("jelszo"));
+}
