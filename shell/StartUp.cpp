@@ -163,6 +163,12 @@ StartUpResult run(const QString& programFolder) {
     runNewVersionScript(programFolder, r.companyFolder);
     r.vatNotice = vatNoticeDue(db1);
 
+    // Each company reads and writes back its own copy of the language files: reading the program
+    // folder's template would write this company's name into it, and the next new company would
+    // copy it onto its invoices.
+    r.ini.readLanguageList(programFolder, &r.warnings);
+    copyLanguageFiles(programFolder, r.companyFolder, r.ini.languages);
+
     // The settings record and, between its steps, the VAT key register.
     r.ini.readCompanySettings(
         programFolder, r.companyFolder,

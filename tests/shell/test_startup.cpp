@@ -193,6 +193,43 @@ TEST(StartUp, MissingCompanyDatabaseIsCreatedWithTheDefaultRowsAndBasicSettingsO
     EXPECT_FALSE(prompts.wasAsked("ÁFA kulcsok megváltozása"));
 }
 
+TEST(StartUp, OneCompanysTextsNeverReachAnotherCompany) {
+    FixedClock clock(QDate(2026, 3, 2));
+    Installation inst;
+    ScriptedPrompts prompts;
+    QFile shippedFile(inst.program.filePath("MAGYAR.INI"));
+    ASSERT_TRUE(shippedFile.open(QIODevice::ReadOnly));
+    const QByteArray shipped = shippedFile.readAll();
+    shippedFile.close();
+
+    // Company A gives its name, and is started.
+    QDir().mkpath(inst.program.filePath(inst.company()));
+    QFile blv(inst.program.filePath(inst.company() + "/BLV.INI"));
+    ASSERT_TRUE(blv.open(QIODevice::WriteOnly));
+    blv.write("[INI]\r\nSZNEV1=Alfa Kft.\r\n");
+    blv.close();
+    {
+        StartUpResult a = startup::run(inst.folder());
+        ASSERT_EQ(a.outcome, StartUpResult::Outcome::Ready);
+        EXPECT_EQ(a.ini.SZNEV1, QString("Alfa Kft."));
+        EXPECT_EQ(IniFile(inst.program.filePath(inst.company() + "/MAGYAR.INI")).readString("INI", "SZNEV1"),
+                  QString("Alfa Kft."));
+        EXPECT_FALSE(startup::companyDataMissing(inst.folder(), a.companyFolder));
+    }
+    // The program folder's template is untouched, so company B starts with the defaults.
+    QFile after(inst.program.filePath("MAGYAR.INI"));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), shipped);
+    ConnectionSettings s = connectionfile::read(inst.folder());
+    s.abnev = inst.prefix + "2027";
+    ASSERT_TRUE(connectionfile::write(inst.folder(), s));
+    StartUpResult b = startup::run(inst.folder());
+    ASSERT_EQ(b.outcome, StartUpResult::Outcome::Ready);
+    EXPECT_TRUE(b.newDatabase);
+    EXPECT_NE(b.ini.SZNEV1, QString("Alfa Kft."));
+    EXPECT_TRUE(startup::companyDataMissing(inst.folder(), b.companyFolder));
+}
+
 TEST(StartUp, RefusedPasswordShowsTheServerProblemWindowAndCreatesNothing) {
     Installation inst(QStringLiteral("nem-ez-a-jelszo"));
     const StartUpResult r = startup::run(inst.folder());
