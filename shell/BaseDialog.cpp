@@ -24,7 +24,7 @@ int BaseDialog::enterStyle() { return enterStyleRef(); }
 void BaseDialog::setOkButton(QPushButton* button) {
     ok_ = button;
     if (ok_ && enterStyleRef() == 1 && !ok_->text().startsWith(QLatin1String("F9"))) ok_->setText(QStringLiteral("F9 ") + ok_->text());
-    if (ok_) ok_->setAutoDefault(false);
+    if (ok_) ok_->setDefault(enterStyleRef() == 2);
 }
 
 bool BaseDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -357,6 +358,26 @@ TEST(MainWindow, MenusToolBarStatusLineAndCompanyList) {
     EXPECT_FALSE(w.menu("Torzsadatok1")->menuAction()->isEnabled());
     EXPECT_FALSE(w.findChild<QToolBar*>("ToolBar1")->isVisible());
     ASSERT_EQ(w.companyList()->count(), 1);
+
+    // "&Uj nyitás" shows the new-database panel with the proposal; a No to the confirmation keeps
+    // everything as it was.
+    w.companyList()->setCurrentRow(0);
+    w.findChild<QPushButton*>("BtnUjAB")->click();
+    ASSERT_TRUE(w.newDatabasePanel()->isVisible());
+    EXPECT_FALSE(w.companyArea()->isVisible());
+    EXPECT_EQ(w.newSuffixEdit()->text(), QString("2026"));
+    EXPECT_EQ(w.sourceLabel()->text(), QString("Kiinduló adatbázis: 2026"));
+    ASSERT_EQ(w.firstNumbersGrid()->rowCount(), 1);
+    EXPECT_EQ(w.firstNumbersGrid()->item(0, 0)->text(), QString("Minden fiz. mód"));
+    w.newSuffixEdit()->setText("2027");
+    prompts.no();
+    w.findChild<QPushButton*>("BtnMegnyitas")->click();
+    ASSERT_FALSE(prompts.asked.isEmpty());
+    EXPECT_EQ(prompts.asked.last().caption, QString("FIGYELEM!"));
+    EXPECT_TRUE(prompts.asked.last().text.contains("A MEGNYITNI KÍVÁNT ÉV: \n  Név: 2027"));
+    EXPECT_TRUE(launcher.calls.isEmpty());
+    w.findChild<QPushButton*>("BtnMegsem")->click();
+    EXPECT_TRUE(w.companyArea()->isVisible());
 
     // Choosing the company writes it into ABNEV.INI and starts the program again.
     w.companyList()->setCurrentRow(0);
