@@ -1,3 +1,4 @@
+#include "AppContext.h"
 #include "DatabaseError.h"
 #include "Launcher.h"
 #include "LocalServer.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         BaseDialog::setEnterStyle(r.style.enterStyle);
+        setAppContext(&r);
         TFoKepernyo w(r);
         mainWindow = &w;
         w.show();
