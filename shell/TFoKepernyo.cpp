@@ -386,6 +386,16 @@ void TFoKepernyo::hideCompanyList() {
     for (QMenu* m : {menuTorzs_, menuMunka_, menuSzerviz_}) m->menuAction()->setEnabled(true);
 }
 
+TUniSQLDatabase& TFoKepernyo::serverConnection() {
+    TUniSQLDatabase& server = *s_.database1;
+    server.setConnected(false);
+    server.Host = s_.connection.host;
+    server.Port = s_.connection.port;
+    server.User = s_.connection.user;
+    server.password = s_.connection.password;
+    return server;
+}
+
 void TFoKepernyo::restartAndClose() {
     restartRequested_ = true;
     close();
@@ -405,12 +415,7 @@ void TFoKepernyo::deleteCompany() {
     for (int i = 0; i < companyList_->count(); ++i) list << companyList_->item(i)->text();
     const companydb::Installation inst{s_.programFolder, s_.connection.beginAbnev, companydb::defaultExecutable()};
     try {
-        TUniSQLDatabase& server = *s_.database1;
-        server.setConnected(false);
-        server.Host = s_.connection.host;
-        server.Port = s_.connection.port;
-        server.User = s_.connection.user;
-        server.password = s_.connection.password;
+        TUniSQLDatabase& server = serverConnection();
         server.Databasename = QStringLiteral("mysql");
         if (companydb::deleteCompany(inst, list, row, server, s_.formDB->DB1)) restartAndClose();
     } catch (const EDatabaseError& e) {
@@ -472,12 +477,7 @@ void TFoKepernyo::confirmNewDatabase() {
     companyArea_->show();
     const companydb::Installation inst{s_.programFolder, s_.connection.beginAbnev, companydb::defaultExecutable()};
     try {
-        TUniSQLDatabase& server = *s_.database1;
-        server.setConnected(false);
-        server.Host = s_.connection.host;
-        server.Port = s_.connection.port;
-        server.User = s_.connection.user;
-        server.password = s_.connection.password;
+        TUniSQLDatabase& server = serverConnection();
         s_.afak->BuildUnion();
         QStringList vatColumns;
         for (const TAfa* a : s_.afak->Active()) vatColumns << a->column;

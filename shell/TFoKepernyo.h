@@ -80,6 +80,8 @@ private:
     void onActivated();
     void updateLogo();
     void restartAndClose();
+    /// The main window's own connection, disconnected and set to the server of "ABNEV.INI".
+    TUniSQLDatabase& serverConnection();
     QString companyShown() const;
 
     StartUpResult& s_;
