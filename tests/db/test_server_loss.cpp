@@ -66,6 +66,22 @@ QString errorOf(const std::function<void()>& action) {
     return QStringLiteral("<no error>");
 }
 
+/// Stops the process and waits until the kernel shows it stopped: on a busy machine the threads of
+/// the server may otherwise still answer a statement sent right after the signal.
+bool freeze(pid_t pid) {
+    if (::kill(pid, SIGSTOP) != 0) return false;
+    for (int i = 0; i < 300; ++i) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray text = stat.readAll();
+            const qsizetype close = text.lastIndexOf(')');
+            if (close > 0 && text.mid(close + 2, 1) == "T") return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 std::unique_ptr<TUniSQLDatabase> connectTo(const QString& database, int timeout) {
     auto db = makeConnection(database);
     db->ConnectTimeout = timeout;
@@ -114,7 +130,7 @@ TEST(ServerLoss, FrozenOrKilledServerGivesErrorsNotHangsOrCrashes) {
         TUniSQLQuery q;
         q.setDatabase(db.get());
         q.setSQL(QStringLiteral("SELECT COUNT(*) FROM T"));
-        ASSERT_EQ(::kill(srv.pid(), SIGSTOP), 0);
+        ASSERT_TRUE(freeze(srv.pid()));
         QElapsedTimer clock;
         clock.start();
         const QString error = errorOf([&] { q.open(); });
