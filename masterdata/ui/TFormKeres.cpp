@@ -1,0 +1,79 @@
+#include "TFormKeres.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TFormKeres::TFormKeres(QWidget* parent) : BaseDialog(parent) {
+    setObjectName(QStringLiteral("TFormKeres"));
+    setWindowTitle(QStringLiteral("Keresés"));
+
+    prompt_ = new QLabel(QStringLiteral("Keresett szöveg:"), this);
+    text_ = new QLineEdit(this);
+    text_->setObjectName(QStringLiteral("Edit1"));
+    prompt_->setBuddy(text_);
+    anywhere_ = new QCheckBox(QStringLiteral("Szöveg részlet bárhol"), this);
+    anywhere_->setObjectName(QStringLiteral("CBBarhol"));
+    ignoreCase_ = new QCheckBox(QStringLiteral("Kis- és nagybetű egyenértékű"), this);
+    ignoreCase_->setObjectName(QStringLiteral("CBKisNagy"));
+    ignoreCase_->setChecked(true);
+
+    modeBox_ = new QGroupBox(QStringLiteral("Keresési mód"), this);
+    modeBox_->setObjectName(QStringLiteral("RGMod"));
+    fromStart_ = new QRadioButton(QStringLiteral("Keresés előlről"), modeBox_);
+    afterCurrent_ = new QRadioButton(QStringLiteral("Keresés az adott pozició után"), modeBox_);
+    fromStart_->setChecked(true);
+    auto* modeLayout = new QVBoxLayout(modeBox_);
+    modeLayout->addWidget(fromStart_);
+    modeLayout->addWidget(afterCurrent_);
+
+    cancel_ = new QPushButton(QStringLiteral("&Mégsem"), this);
+    cancel_->setObjectName(QStringLiteral("BitBtnMegsem"));
+    ok_ = new QPushButton(QStringLiteral("&Rendben"), this);
+    ok_->setObjectName(QStringLiteral("BitBtnOK"));
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    setOkButton(ok_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel_);
+    buttons->addWidget(ok_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(prompt_);
+    layout->addWidget(text_);
+    layout->addWidget(anywhere_);
+    layout->addWidget(ignoreCase_);
+    layout->addWidget(modeBox_);
+    layout->addLayout(buttons);
+}
+
+void TFormKeres::setPrompt(const QString& prompt) { prompt_->setText(prompt); }
+QString TFormKeres::prompt() const { return prompt_->text(); }
+
+void TFormKeres::setOptionsVisible(bool anywhere, bool ignoreCase, bool mode) {
+    anywhere_->setVisible(anywhere);
+    ignoreCase_->setVisible(ignoreCase);
+    modeBox_->setVisible(mode);
+}
+
+QString TFormKeres::text() const { return text_->text(); }
+void TFormKeres::setText(const QString& text) { text_->setText(text); }
+bool TFormKeres::anywhere() const { return anywhere_->isChecked(); }
+void TFormKeres::setAnywhere(bool on) { anywhere_->setChecked(on); }
+bool TFormKeres::ignoreCase() const { return ignoreCase_->isChecked(); }
+void TFormKeres::setIgnoreCase(bool on) { ignoreCase_->setChecked(on); }
+TFormKeres::Mode TFormKeres::mode() const { return afterCurrent_->isChecked() ? Mode::AfterCurrent : Mode::FromStart; }
+void TFormKeres::setMode(Mode mode) { (mode == Mode::AfterCurrent ? afterCurrent_ : fromStart_)->setChecked(true); }
+
+void TFormKeres::showEvent(QShowEvent* event) {
+    setMode(Mode::FromStart);
+    text_->setFocus();
+    text_->selectAll();
+    BaseDialog::showEvent(event);
+}
