@@ -10,6 +10,7 @@
 #include "StartUp.h"
 #include "TFormAtmeretezo.h"
 #include "TFormBasicSettings.h"
+#include "TFormPartBr.h"
 #include "TFormServerSettings.h"
 #include "TFormStyle.h"
 #include "TNevjegykep.h"
@@ -91,7 +92,11 @@ void TFoKepernyo::buildMenus() {
     // Items whose windows are not built yet are present and disabled.
     menuTorzs_ = menuBar()->addMenu(QStringLiteral("&Törzsadatok"));
     menuTorzs_->setObjectName(QStringLiteral("Torzsadatok1"));
-    addItem(menuTorzs_, QStringLiteral("Partnerek1"), QStringLiteral("&Partnerek"), false);
+    connect(addItem(menuTorzs_, QStringLiteral("Partnerek1"), QStringLiteral("&Partnerek")), &QAction::triggered, this, [this] {
+        TFormPartBr browser(*s_.formDB, this);
+        browser.setStartOnLastRow(true);
+        browser.exec();
+    });
     addItem(menuTorzs_, QStringLiteral("Cikkek1"), QStringLiteral("&Cikkek"), false);
     addItem(menuTorzs_, QStringLiteral("Fizmodok1"), QStringLiteral("&Fiz.módok"), false);
     addItem(menuTorzs_, QStringLiteral("Szlakategoriak1"), QStringLiteral("&Szla.kategóriák"), false);

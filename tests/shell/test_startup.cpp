@@ -336,8 +336,10 @@ TEST(MainWindow, MenusToolBarStatusLineAndCompanyList) {
     EXPECT_EQ(found, szerviz);
     EXPECT_EQ(w.action("Kilepes1")->shortcut(), QKeySequence("Ctrl+K"));
     // Items whose windows come later are there but disabled.
-    EXPECT_FALSE(w.action("Partnerek1")->isEnabled());
+    EXPECT_FALSE(w.action("Feladas1")->isEnabled());
     EXPECT_TRUE(w.action("Cegvaltas1")->isEnabled());
+    // "&Partnerek" opens the partner browser.
+    EXPECT_EQ(closeNextDialog([&] { w.action("Partnerek1")->trigger(); }), QString("Partner böngésző"));
 
     QStringList tools;
     for (QAction* a : w.findChild<QToolBar*>("ToolBar1")->actions()) tools << a->text();
