@@ -45,4 +45,9 @@ echo "== speed =="
 echo
 echo "== memory =="
 "$bin/bench_memory" "${memargs[@]}" || rc=$?
+if [ -x "$bin/bench_partner_browser" ]; then
+  echo
+  echo "== partner browser =="
+  "$bin/bench_partner_browser" "${memargs[@]}" || rc=$?
+fi
 exit $rc
