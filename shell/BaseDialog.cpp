@@ -30,16 +30,16 @@ void BaseDialog::setOkButton(QPushButton* button) {
 bool BaseDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && isVisible() && isActiveWindow()) {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && (w == this || isAncestorOf(w)) && handleKey(static_cast<QKeyEvent*>(event))) return true;
+        if (w && (w == this || isAncestorOf(w)) && handleDialogKey(static_cast<QKeyEvent*>(event))) return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void BaseDialog::keyPressEvent(QKeyEvent* event) {
-    if (!handleKey(event)) QDialog::keyPressEvent(event);
+    if (!handleDialogKey(event)) QDialog::keyPressEvent(event);
 }
 
-bool BaseDialog::handleKey(QKeyEvent* event) {
+bool BaseDialog::handleDialogKey(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_F9:
         if (ok_) {

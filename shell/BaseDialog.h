@@ -21,8 +21,11 @@ protected:
     QPushButton* okButton() const { return ok_; }
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// Sees every key pressed in the dialog before the focused control does; true when the key
+    /// was used. The default is the key convention above; a window with keys of its own
+    /// overrides it and hands the rest to this one.
+    virtual bool handleDialogKey(QKeyEvent* event);
 
 private:
-    bool handleKey(QKeyEvent* event);
     QPushButton* ok_ = nullptr;
 };
