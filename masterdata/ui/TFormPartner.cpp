@@ -95,6 +95,7 @@ TFormPartner::TFormPartner(TUniSQLTable& table, bool newPartner, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    resize(520, sizeHint().height());
 
     // The row as it stands (a new row: the proposed code, if any, and zeros).
     code_->setText(text(table_, "PKOD"));

@@ -1,5 +1,6 @@
 // The partner browser, the partner form, the search dialog and the grid column layouts, driven
 // offscreen with keys and mouse clicks against the real server.
+#include "AppContext.h"
 #include "BaseDialog.h"
 #include "DatasetModel.h"
 #include "IniFile.h"
@@ -78,14 +79,17 @@ struct PartnerTest : ::testing::Test {
     PartnerTest() {
         qputenv("BILVORA_HOME", home.path().toUtf8());
         tdb.exec(createStatement(QStringLiteral("PARTNER")));
-        const ServerSettings s = server();
-        formDB.DB1.Host = s.host;
-        formDB.DB1.Port = s.port;
-        formDB.DB1.User = s.user;
-        formDB.DB1.password = s.password;
-        formDB.DB1.Databasename = tdb.name();
-        formDB.DB1.setConnected(true);
+        connect(formDB);
         BaseDialog::setEnterStyle(2);
+    }
+    void connect(TFormDB& f) {
+        const ServerSettings s = server();
+        f.DB1.Host = s.host;
+        f.DB1.Port = s.port;
+        f.DB1.User = s.user;
+        f.DB1.password = s.password;
+        f.DB1.Databasename = tdb.name();
+        f.DB1.setConnected(true);
     }
 
     /// Rows as the program writes them: every text column filled ('' when empty; the table
@@ -278,9 +282,21 @@ TEST_F(PartnerTest, GridShowsLabelsByOrderAndRelationNamesAndStartsOnTheChosenRo
     br.table().next();
     EXPECT_EQ(cell(br, 11), QString("Klf. EU"));
 
-    TFormPartBr first(formDB);
-    first.show();
-    EXPECT_EQ(currentCode(first), QString("000001"));
+}
+
+TEST_F(PartnerTest, BrowserOfTheRunningProgramStartsWhereThePartbrlastSettingSays) {
+    addPartners({{"000001", "Egy"}, {"000002", "Kettő"}, {"000003", "Három"}});
+    StartUpResult context;
+    context.formDB = std::make_unique<TFormDB>();
+    connect(*context.formDB);
+    setAppContext(&context);
+    for (const auto& [setting, code] : {std::pair{"I", "000003"}, {"N", "000001"}, {"", "000001"}}) {
+        context.ini.PARTBRLAST = setting;
+        TFormPartBr br;
+        br.show();
+        EXPECT_EQ(currentCode(br), QString(code)) << setting;
+    }
+    setAppContext(nullptr);
 }
 
 TEST_F(PartnerTest, DeleteAsksFirstWithNoAsTheDefault) {
