@@ -13,7 +13,7 @@ int& enterStyleRef() {
 }
 } // namespace
 
-BaseDialog::BaseDialog(QWidget* parent) : QDialog(parent) {
+BaseDialog::BaseDialog(QWidget* parent, WindowKind kind) : QDialog(parent), treatment_(new WindowTreatment(this, kind)) {
     // Key preview: the dialog sees F9, ENTER and ESC before the focused field does.
     qApp->installEventFilter(this);
 }

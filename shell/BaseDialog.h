@@ -1,15 +1,26 @@
 #pragma once
+#include "WindowTreatment.h"
+
 #include <QDialog>
 
 class QPushButton;
 
-/// The key convention of every dialog: F9 confirms, ESC cancels, ENTER confirms (style 2) or
-/// moves to the next field (style 1, where the OK button's caption gains the prefix "F9"),
-/// F10 starts the calculator and F11 the calendar.
+/// The base of every dialog. The key convention: F9 confirms, ESC cancels, ENTER confirms
+/// (style 2) or moves to the next field (style 1, where the OK button's caption gains the prefix
+/// "F9"), F10 starts the calculator and F11 the calendar, F1 opens the help topic. And the common
+/// treatment of every window (WindowTreatment): colours of the window's kind, help topics,
+/// scaling, translation, remembered position and size. Give the dialog an objectName (its class
+/// name): the treatment names its files after it.
 class BaseDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit BaseDialog(QWidget* parent = nullptr);
+    explicit BaseDialog(QWidget* parent = nullptr, WindowKind kind = WindowKind::Normal);
+
+    WindowTreatment* treatment() const { return treatment_; }
+    /// Which of the user's colour pairs the dialog takes (set before it is first shown).
+    void setWindowKind(WindowKind kind) { treatment_->setKind(kind); }
+    /// The dialog's help topic, given to its controls without one (set before it is first shown).
+    void setHelpTopic(const QString& topic) { treatment_->setHelpTopic(topic); }
 
     /// The ENTER style of the user (1 or 2), set at start-up from the handling style.
     static void setEnterStyle(int style);
@@ -28,4 +39,5 @@ protected:
 
 private:
     QPushButton* ok_ = nullptr;
+    WindowTreatment* treatment_;
 };

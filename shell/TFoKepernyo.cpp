@@ -15,6 +15,7 @@
 #include "TFormStyle.h"
 #include "TNevjegykep.h"
 #include "TUniSQLQuery.h"
+#include "WindowTreatment.h"
 #include "WorkstationNumber.h"
 
 #include <QApplication>
@@ -64,6 +65,10 @@ TFoKepernyo::TFoKepernyo(StartUpResult& startUp, QWidget* parent) : QMainWindow(
     buildCentralArea();
     buildStatusLine();
     resize(900, 620);
+    // Colours, scaling, translation (the menu from its own file) and the remembered geometry.
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    auto* treatment = new WindowTreatment(this, WindowKind::Normal, &s_);
+    treatment->setHelpTopic(QStringLiteral("fokepernyo"));
 }
 
 TFoKepernyo::~TFoKepernyo() {

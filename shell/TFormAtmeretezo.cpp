@@ -9,9 +9,10 @@
 #include <QVBoxLayout>
 
 TFormAtmeretezo::TFormAtmeretezo(const QString& programFolder, ResizeSettings& settings, QWidget* parent)
-    : BaseDialog(parent), folder_(programFolder), settings_(settings) {
+    : BaseDialog(parent, WindowKind::Auxiliary), folder_(programFolder), settings_(settings) {
     setWindowTitle(QStringLiteral("Képernyő átméretezés"));
     setObjectName(QStringLiteral("TFormAtmeretezo"));
+    setHelpTopic(QStringLiteral("beallitasok"));
     auto makeField = [this](int value) {
         auto* s = new QSpinBox(this);
         s->setRange(10, 1000);

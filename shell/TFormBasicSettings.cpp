@@ -5,9 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormBasicSettings::TFormBasicSettings(const QString& firstLine, QWidget* parent) : BaseDialog(parent) {
+TFormBasicSettings::TFormBasicSettings(const QString& firstLine, QWidget* parent) : BaseDialog(parent, WindowKind::Message) {
     setWindowTitle(QStringLiteral("BILVORA - alapbeállítások"));
     setObjectName(QStringLiteral("TFormBasicSettings"));
+    setHelpTopic(QStringLiteral("beallitasok"));
     text_ = new QPlainTextEdit(firstLine + explanation(), this);
     text_->setReadOnly(true);
     text_->setMinimumSize(620, 320);

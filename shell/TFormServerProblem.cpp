@@ -12,9 +12,10 @@
 #include <QVBoxLayout>
 
 TFormServerProblem::TFormServerProblem(const QString& programFolder, const ConnectionSettings& settings, QWidget* parent)
-    : BaseDialog(parent), folder_(programFolder), settings_(settings) {
+    : BaseDialog(parent, WindowKind::Message), folder_(programFolder), settings_(settings) {
     setWindowTitle(QStringLiteral("ADATBÁZIS KEZELŐ"));
     setObjectName(QStringLiteral("TFormServerProblem"));
+    setHelpTopic(QStringLiteral("inditas"));
     text_ = new QPlainTextEdit(explanation(settings), this);
     text_->setReadOnly(true);
     text_->setMinimumSize(560, 300);

@@ -13,9 +13,10 @@
 
 TFormServerSettings::TFormServerSettings(const QString& programFolder, const ConnectionSettings& current,
                                          QList<TUniSQLDatabase*> connections, QWidget* parent)
-    : BaseDialog(parent), folder_(programFolder), current_(current), connections_(std::move(connections)) {
+    : BaseDialog(parent, WindowKind::Auxiliary), folder_(programFolder), current_(current), connections_(std::move(connections)) {
     setWindowTitle(QStringLiteral("SQL beállítás"));
     setObjectName(QStringLiteral("TFormServerSettings"));
+    setHelpTopic(QStringLiteral("inditas"));
     user_ = new QLineEdit(QStringLiteral("root"), this);
     password_ = new QLineEdit(this);
     password_->setEchoMode(QLineEdit::Password);

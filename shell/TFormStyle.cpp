@@ -30,10 +30,11 @@ TColor& colorRef(HandlingStyle& s, int which) {
 
 TFormStyle::TFormStyle(const QString& programFolder, const QString& companyFolder, HandlingStyle& style, Tini& ini,
                        QWidget* parent)
-    : BaseDialog(parent), programFolder_(programFolder), companyFolder_(companyFolder), style_(style), edited_(style),
+    : BaseDialog(parent, WindowKind::Auxiliary), programFolder_(programFolder), companyFolder_(companyFolder), style_(style), edited_(style),
       ini_(ini) {
     setWindowTitle(QStringLiteral("Beállitások"));
     setObjectName(QStringLiteral("TFormStyle"));
+    setHelpTopic(QStringLiteral("beallitasok"));
     auto* colours = new QGroupBox(QStringLiteral("Színek"), this);
     auto* grid = new QGridLayout(colours);
     const QString names[3] = {QStringLiteral("Normál ablak"), QStringLiteral("Segéd ablak"), QStringLiteral("Üzenet ablak")};

@@ -8,8 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormSzamologep::TFormSzamologep(QWidget* parent) : BaseDialog(parent) {
+TFormSzamologep::TFormSzamologep(QWidget* parent) : BaseDialog(parent, WindowKind::Auxiliary) {
     setObjectName(QStringLiteral("TFormSzamologep"));
+    setHelpTopic(QStringLiteral("billentyuk"));
     setWindowTitle(QStringLiteral("Számológép"));
     tape_ = new QListWidget(this);
     tape_->setObjectName(QStringLiteral("ListSzalag"));

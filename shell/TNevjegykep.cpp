@@ -4,9 +4,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TNevjegykep::TNevjegykep(QWidget* parent) : BaseDialog(parent) {
+TNevjegykep::TNevjegykep(QWidget* parent) : BaseDialog(parent, WindowKind::Message) {
     setWindowTitle(QStringLiteral("Névjegy"));
     setObjectName(QStringLiteral("TNevjegykep"));
+    setHelpTopic(QStringLiteral("tartalom"));
     auto* title = new QLabel(QStringLiteral("<h2>Bilvora</h2>"), this);
     auto* text = new QLabel(QStringLiteral("Számlázó program kisvállalkozások részére\n\nVerzió: V8.15\n\n"
                                            "Segédprogramok: Listerv (listák), Mentvis (mentés, töltés), "
