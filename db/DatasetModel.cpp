@@ -103,6 +103,8 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
     if (section < labels_.size() && !labels_[section].isEmpty()) return labels_[section];
+    // While a closing dataset is being reset its fields are already gone.
+    if (!dataset_ || !dataset_->active()) return {};
     if (Field* f = fieldOfColumn(section)) return f->displayLabel();
     return {};
 }

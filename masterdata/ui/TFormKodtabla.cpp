@@ -1,0 +1,244 @@
+#include "TFormKodtabla.h"
+
+#include "AppContext.h"
+#include "DatabaseError.h"
+#include "DatasetModel.h"
+#include "Prompt.h"
+#include "TUniSQLTable.h"
+
+#include <QAbstractItemDelegate>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+/// The grid's model: the table's rows, and while a row is being added, that row after them. Its
+/// cells take the typed values without storing them; the form stores the row.
+class CodeTableModel : public DatasetModel {
+public:
+    explicit CodeTableModel(Dataset* dataset, QObject* parent) : DatasetModel(dataset, parent) {
+        connect(dataset, &Dataset::stateChanged, this, [this] {
+            if (isInserting() == pendingShown_) return;
+            beginResetModel();
+            pendingShown_ = isInserting();
+            endResetModel();
+        });
+    }
+
+    bool isInserting() const { return dataset() && dataset()->state() == DatasetState::Insert; }
+    int pendingRow() const { return DatasetModel::rowCount(); }
+    bool isPending(const QModelIndex& index) const { return pendingShown_ && index.row() == pendingRow(); }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : DatasetModel::rowCount() + (pendingShown_ ? 1 : 0);
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!isPending(index)) return DatasetModel::data(index, role);
+        Field* f = fieldOfColumn(index.column());
+        if (!f || (role != Qt::DisplayRole && role != Qt::EditRole)) return DatasetModel::data(index, role);
+        return f->asString();
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags fl = DatasetModel::flags(index);
+        if (isPending(index)) fl |= Qt::ItemIsEditable | Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return fl;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!isPending(index)) {
+            if (DatasetModel::setData(index, value, role)) return true;
+            if (!lastError().isEmpty()) prompt::error(QStringLiteral("HIBA!"), lastError());
+            return false;
+        }
+        Field* f = fieldOfColumn(index.column());
+        if (!f || role != Qt::EditRole) return false;
+        try {
+            f->setAsString(value.toString());
+        } catch (const EDatabaseError& e) {
+            prompt::error(QStringLiteral("HIBA!"), e.message());
+            return false;
+        }
+        emit dataChanged(index, index);
+        return true;
+    }
+
+private:
+    bool pendingShown_ = false;
+};
+
+/// The grid, telling whether a cell editor is open.
+class CodeTableGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool editing() const { return state() == EditingState; }
+};
+
+} // namespace
+
+TFormKodtabla::TFormKodtabla(const QString& objectName, const QString& title, const QString& tableName,
+                             const QStringList& columnLabels, QWidget* parent)
+    : BaseDialog(parent), ctx_(*appContext()) {
+    setObjectName(objectName);
+    setWindowTitle(title);
+    table_ = new TUniSQLTable(this);
+    table_->setDatabase(&ctx_.formDB->DB1);
+    table_->Tablename = tableName;
+
+    grid_ = new CodeTableGrid(this);
+    grid_->setObjectName(QStringLiteral("DBGrid1"));
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    grid_->setMinimumSize(420, 300);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    model_ = new CodeTableModel(table_, this);
+    grid_->setModel(model_);
+    model_->setColumnLabels(columnLabels);
+    grid_->installEventFilter(this);
+    // Leaving the new row stores it.
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                auto* m = static_cast<CodeTableModel*>(model_);
+                if (inserting() && m->isPending(previous) && !m->isPending(current)) postInsert();
+            });
+    // ENTER in the cell of a new row stores the row.
+    connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache && inserting()) postInsert();
+            });
+
+    delete_ = new QPushButton(QStringLiteral("Del &Törlés"), this);
+    delete_->setObjectName(QStringLiteral("BtnTorles"));
+    delete_->setAutoDefault(false);
+    connect(delete_, &QPushButton::clicked, this, &TFormKodtabla::deleteCurrent);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid_, 1);
+    layout->addWidget(delete_, 0, Qt::AlignLeft);
+    grid_->setFocus();
+}
+
+TFormKodtabla::~TFormKodtabla() = default;
+
+bool TFormKodtabla::inserting() const { return table_->state() == DatasetState::Insert; }
+
+void TFormKodtabla::showEvent(QShowEvent* event) {
+    BaseDialog::showEvent(event);
+    if (table_->active()) return;
+    if (ctx_.formDB->openTable(*table_) && !table_->isEmpty()) grid_->setCurrentIndex(model_->index(0, 0));
+}
+
+bool TFormKodtabla::editorOpen() const { return static_cast<CodeTableGrid*>(grid_)->editing(); }
+
+void TFormKodtabla::done(int result) {
+    // A cell being typed in is taken first (moving off it stores it).
+    if (editorOpen()) grid_->setCurrentIndex(QModelIndex());
+    if (table_->active()) {
+        if (inserting()) {
+            // A row with anything typed in it is kept; an untouched one is abandoned.
+            bool typed = false;
+            for (const auto& f : table_->fields()) typed = typed || !f->asString().isEmpty();
+            if (!typed) table_->cancel();
+            else if (!postInsert()) return;
+        }
+        table_->close();
+    }
+    BaseDialog::done(result);
+}
+
+void TFormKodtabla::syncTable() {
+    const int recNo = model_->recNoOfRow(grid_->currentIndex().row());
+    if (recNo > 0 && recNo != table_->recNo()) table_->setRecNo(recNo);
+}
+
+void TFormKodtabla::startInsert() {
+    if (!table_->active() || inserting()) return;
+    try {
+        table_->append();
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        return;
+    }
+    const QModelIndex first = model_->index(model_->rowCount() - 1, 0);
+    grid_->setCurrentIndex(first);
+    grid_->edit(first);
+}
+
+void TFormKodtabla::editCurrent() {
+    const QModelIndex current = grid_->currentIndex();
+    if (current.isValid()) grid_->edit(current);
+}
+
+bool TFormKodtabla::postInsert() {
+    if (!inserting()) return true;
+    try {
+        table_->post();
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        return false;
+    }
+    const int row = model_->rowOfRecNo(table_->recNo());
+    if (row >= 0) grid_->setCurrentIndex(model_->index(row, 0));
+    return true;
+}
+
+void TFormKodtabla::deleteCurrent() {
+    if (!table_->active()) return;
+    if (inserting()) {
+        table_->cancel();
+        return;
+    }
+    if (table_->isEmpty() || !grid_->currentIndex().isValid()) return;
+    if (!prompt::question(QStringLiteral("Törlés"), QStringLiteral("Törölni akarja ezt az adatot?"), false)) return;
+    const int row = grid_->currentIndex().row();
+    try {
+        syncTable();
+        table_->deleteRecord();
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+    }
+    if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(qMin(row, model_->rowCount() - 1), 0));
+}
+
+void TFormKodtabla::keyPressEvent(QKeyEvent* event) {
+    // ENTER and ESC that a cell editor passed on belong to the cell, not to the window.
+    const int key = event->key();
+    if (editorOpen() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
+        event->accept();
+        return;
+    }
+    BaseDialog::keyPressEvent(event);
+}
+
+bool TFormKodtabla::handleDialogKey(QKeyEvent* event) {
+    const int key = event->key();
+    // A cell editor handles its own ENTER and ESC (store and abandon the cell), also where the
+    // key travels on to the grid and the window.
+    if (editorOpen() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) return false;
+    return BaseDialog::handleDialogKey(event);
+}
+
+bool TFormKodtabla::eventFilter(QObject* watched, QEvent* event) {
+    // The grid's keys, whether or not the window is the active one; not those a cell editor
+    // passes on.
+    if (watched == grid_ && event->type() == QEvent::KeyPress && !editorOpen()) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Insert: startInsert(); return true;
+        case Qt::Key_Delete: deleteCurrent(); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (inserting()) postInsert();
+            else editCurrent();
+            return true;
+        case Qt::Key_Escape:
+            if (inserting()) {
+                table_->cancel();
+                return true;
+            }
+            break;
+        default: break;
+        }
+    }
+    return BaseDialog::eventFilter(watched, event);
+}
