@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -18,6 +19,17 @@
 namespace {
 
 using Op = Calculator::Operator;
+
+/// The windows remember their geometry in the program folder: one of the tests' own.
+class OwnProgramFolder : public ::testing::Environment {
+public:
+    void SetUp() override { qputenv("BILVORA_HOME", dir_.path().toUtf8()); }
+    void TearDown() override { qunsetenv("BILVORA_HOME"); }
+
+private:
+    QTemporaryDir dir_;
+};
+[[maybe_unused]] ::testing::Environment* const ownProgramFolder = ::testing::AddGlobalTestEnvironment(new OwnProgramFolder);
 
 /// Plays a sequence on the calculator the way the buttons do: digits and ".", "+", "-", "X",
 /// "/", "=", and the words "AC", "C", "MC", "MR", "M+", "M-", "+/-" separated by blanks.
