@@ -87,7 +87,6 @@ void TFormPartBr::build() {
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->horizontalHeader()->setSectionsClickable(true);
-    grid_->installEventFilter(this);
     keeper_ = new ToszlopKezelo(this, grid_, folderOfProgram());
 
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -351,37 +350,27 @@ void TFormPartBr::choose() {
     accept();
 }
 
-bool TFormPartBr::gridKey(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Enter chooses where choosing is on, and never closes the browser otherwise.
+bool TFormPartBr::handleDialogKey(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_F9) {
         choose();
         return true;
-    case Qt::Key_F4: modifyPartner(); return true;
-    case Qt::Key_Insert: addPartner(); return true;
-    case Qt::Key_Delete: deletePartner(); return true;
-    default: return false;
     }
-}
-
-bool TFormPartBr::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && isVisible()) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (w && (w == grid_ || grid_->isAncestorOf(w)) && gridKey(key)) return true;
-        if (w && (w == this || isAncestorOf(w))) {
-            if (key->key() == Qt::Key_F9) {
-                choose();
-                return true;
-            }
-            // ENTER on a button presses it (the base class does that); elsewhere it acts as in the grid.
-            const bool onButton = qobject_cast<QPushButton*>(focusWidget()) != nullptr;
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !onButton) {
-                choose();
-                return true;
-            }
+    QWidget* focus = focusWidget();
+    const bool inGrid = focus && (focus == grid_ || grid_->isAncestorOf(focus));
+    if (inGrid) {
+        switch (key) {
+        case Qt::Key_F4: modifyPartner(); return true;
+        case Qt::Key_Insert: addPartner(); return true;
+        case Qt::Key_Delete: deletePartner(); return true;
+        default: break;
         }
     }
-    return BaseDialog::eventFilter(watched, event);
+    // ENTER on a button presses it (the base class does that); anywhere else it chooses where
+    // choosing is on, and never closes the browser otherwise.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !qobject_cast<QPushButton*>(focus)) {
+        choose();
+        return true;
+    }
+    return BaseDialog::handleDialogKey(event);
 }

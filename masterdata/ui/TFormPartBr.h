@@ -77,7 +77,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    /// The browser's keys: F4, Insert and Delete in the grid, ENTER and F9 choose.
+    bool handleDialogKey(QKeyEvent* event) override;
 
 private:
     void build();
@@ -89,7 +90,6 @@ private:
     bool moveToCode(const QString& code, int fromRow);
     void syncGridToTable();
     void syncTableToGrid();
-    bool gridKey(QKeyEvent* event);
     void postOrCancel(bool accepted);
     bool hasRow();
 

@@ -314,6 +314,9 @@ TEST_F(PartnerTest, DeleteAsksFirstWithNoAsTheDefault) {
     QTest::mouseClick(br.deleteButton(), Qt::LeftButton);
     EXPECT_EQ(codes(), QStringList{"000002"});
     EXPECT_EQ(br.grid()->model()->rowCount(), 1);
+    QTest::keyClick(br.grid(), Qt::Key_Escape);
+    EXPECT_FALSE(br.isVisible());
+    EXPECT_FALSE(br.table().active());  // closed with the window
 }
 
 TEST_F(PartnerTest, EnterChoosesOnlyInChooseModeAndRefreshShowsOtherUsersRows) {
