@@ -1,5 +1,6 @@
 #include "TFoKepernyo.h"
 
+#include "AppContext.h"
 #include "Clock.h"
 #include "CompanyDatabases.h"
 #include "DatabaseError.h"
@@ -10,7 +11,14 @@
 #include "StartUp.h"
 #include "TFormAtmeretezo.h"
 #include "TFormBasicSettings.h"
+#include "TFormCikkbr.h"
+#include "TFormCikkj.h"
+#include "TFormFizmod.h"
+#include "TFormMunkaszamok.h"
 #include "TFormPartBr.h"
+#include "TFormPenzek.h"
+#include "TFormSzovegek.h"
+#include "TFormszlakat.h"
 #include "TFormServerSettings.h"
 #include "TFormStyle.h"
 #include "TNevjegykep.h"
@@ -46,6 +54,14 @@
 #include <QVBoxLayout>
 
 namespace {
+
+/// Opens a master data window modally on the program's context (this window's).
+template <class Window>
+void openModal(StartUpResult& context, QWidget* parent) {
+    setAppContext(&context);
+    Window window(parent);
+    window.exec();
+}
 
 QAction* addItem(QMenu* menu, const QString& name, const QString& caption, bool enabled = true) {
     QAction* a = menu->addAction(caption);
@@ -102,14 +118,23 @@ void TFoKepernyo::buildMenus() {
         browser.setStartOnLastRow(true);
         browser.exec();
     });
-    addItem(menuTorzs_, QStringLiteral("Cikkek1"), QStringLiteral("&Cikkek"), false);
-    addItem(menuTorzs_, QStringLiteral("Fizmodok1"), QStringLiteral("&Fiz.módok"), false);
-    addItem(menuTorzs_, QStringLiteral("Szlakategoriak1"), QStringLiteral("&Szla.kategóriák"), false);
-    addItem(menuTorzs_, QStringLiteral("Cikkjellege1"), QStringLiteral("C&ikk jellege"), false);
+    connect(addItem(menuTorzs_, QStringLiteral("Cikkek1"), QStringLiteral("&Cikkek")), &QAction::triggered, this, [this] {
+        s_.ini.readHungarianTexts(s_.programFolder, s_.companyFolder);
+        openModal<TFormCikkbr>(s_, this);
+    });
+    connect(addItem(menuTorzs_, QStringLiteral("Fizmodok1"), QStringLiteral("&Fiz.módok")), &QAction::triggered, this,
+            [this] { openModal<TFormFizmod>(s_, this); });
+    connect(addItem(menuTorzs_, QStringLiteral("Szlakategoriak1"), QStringLiteral("&Szla.kategóriák")), &QAction::triggered,
+            this, [this] { openModal<TFormszlakat>(s_, this); });
+    connect(addItem(menuTorzs_, QStringLiteral("Cikkjellege1"), QStringLiteral("C&ikk jellege")), &QAction::triggered, this,
+            [this] { openModal<TFormCikkj>(s_, this); });
     addItem(menuTorzs_, QStringLiteral("Formatum1"), QStringLiteral("Form&átum"), false);
-    addItem(menuTorzs_, QStringLiteral("Penznemek1"), QStringLiteral("Pén&znemek"), false);
-    addItem(menuTorzs_, QStringLiteral("Munkaszamok1"), QStringLiteral("M&unkaszámok"), false);
-    addItem(menuTorzs_, QStringLiteral("Cegadatok1"), QStringLiteral("Cégadatok,szövegek"), false);
+    connect(addItem(menuTorzs_, QStringLiteral("Penznemek1"), QStringLiteral("Pén&znemek")), &QAction::triggered, this,
+            [this] { openModal<TFormPenzek>(s_, this); });
+    connect(addItem(menuTorzs_, QStringLiteral("Munkaszamok1"), QStringLiteral("M&unkaszámok")), &QAction::triggered, this,
+            [this] { openModal<TFormMunkaszamok>(s_, this); });
+    connect(addItem(menuTorzs_, QStringLiteral("Cegadatok1"), QStringLiteral("Cégadatok,szövegek")), &QAction::triggered,
+            this, [this] { openModal<TFormSzovegek>(s_, this); });
     menuTorzs_->addSeparator();
     connect(addItem(menuTorzs_, QStringLiteral("Kilepes2"), QStringLiteral("&Kilépés")), &QAction::triggered, this,
             &QWidget::close);
@@ -333,10 +358,16 @@ void TFoKepernyo::onActivated() {
 }
 
 void TFoKepernyo::firstActivation() {
+    auto basicSettings = [this](const QString& firstLine) {
+        TFormBasicSettings dialog(firstLine, this);
+        dialog.companyDataButton()->setEnabled(true);
+        connect(&dialog, &TFormBasicSettings::companyDataRequested, this, [this, &dialog] { openModal<TFormSzovegek>(s_, &dialog); });
+        dialog.exec();
+    };
     if (s_.newDatabase) {
-        TFormBasicSettings(QString(), this).exec();
+        basicSettings(QString());
     } else if (startup::companyDataMissing(s_.programFolder, s_.companyFolder)) {
-        TFormBasicSettings(QStringLiteral("FIGYELEM: MAGYAR NYELVŰ SZÁMLA CÉGADATAI MÉG NINCSENEK MEGADVA!\n\n"), this).exec();
+        basicSettings(QStringLiteral("FIGYELEM: MAGYAR NYELVŰ SZÁMLA CÉGADATAI MÉG NINCSENEK MEGADVA!\n\n"));
     }
     if (s_.vatNotice) {
         prompt::message(

@@ -5,23 +5,19 @@
 #include "Clock.h"
 #include "CodeTables.h"
 #include "DatabaseError.h"
-#include "FileLookup.h"
 #include "Prompt.h"
 #include "TAmountEdit.h"
 #include "TUniSQLTable.h"
+#include "WindowTreatment.h"
 #include "WorkNumbers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,15 +33,6 @@ QString text(TUniSQLTable& t, const char* name) {
 
 void setText(TUniSQLTable& t, const char* name, const QString& value) {
     if (Field* f = fieldOf(t, name)) f->setAsString(value);
-}
-
-// The help topic of the rounding modes.
-void openHelpTopic(const QString& programFolder, const QString& topic) {
-    const QString path = findFile(programFolder, QStringLiteral("help/bilvora.html"));
-    QUrl url = QUrl::fromLocalFile(path);
-    url.setFragment(topic);
-    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(url))
-        prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A súgó nem nyitható meg: ") + QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -99,7 +86,11 @@ TFormCikk::TFormCikk(StartUpResult& context, TUniSQLTable& table, bool newArticl
     code_->setReadOnly(!new_);
     help_ = new QPushButton(QStringLiteral("&Súgó a kerekitési lehetőségekhez"), this);
     help_->setObjectName(QStringLiteral("BtnSugo"));
-    connect(help_, &QPushButton::clicked, this, [this] { openHelpTopic(ctx_.programFolder, QStringLiteral("2010")); });
+    connect(help_, &QPushButton::clicked, this,
+            [this] { windowtreatment::openHelp(ctx_.programFolder, QStringLiteral("2010")); });
+    for (QWidget* w : {static_cast<QWidget*>(perLine_), static_cast<QWidget*>(perLineInSummary_), static_cast<QWidget*>(help_)})
+        w->setProperty("helpTopic", QStringLiteral("2010"));
+    setHelpTopic(QStringLiteral("torzsadatok"));
 
     auto* form = new QFormLayout;
     auto* codeRow = new QHBoxLayout;

@@ -37,6 +37,7 @@ QStringList columnLabels(TFormCikkbr::Order order) {
 TFormCikkbr::TFormCikkbr(QWidget* parent) : BaseDialog(parent), ctx_(*appContext()) {
     setObjectName(QStringLiteral("TFormCikkbr"));
     setWindowTitle(QStringLiteral("Cikk Böngésző"));
+    setHelpTopic(QStringLiteral("torzsadatok"));
     table_ = new TUniSQLTable(this);
     table_->setObjectName(QStringLiteral("TableCikk"));
     table_->setDatabase(&ctx_.formDB->DB1);

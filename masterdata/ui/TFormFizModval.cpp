@@ -15,6 +15,7 @@
 TFormFizModval::TFormFizModval(QWidget* parent) : BaseDialog(parent) {
     setObjectName(QStringLiteral("TFormFizModval"));
     setWindowTitle(QStringLiteral("Fizetési módok"));
+    setHelpTopic(QStringLiteral("torzsadatok"));
     StartUpResult& ctx = *appContext();
     table_ = new TUniSQLTable(this);
     table_->setDatabase(&ctx.formDB->DB1);

@@ -82,6 +82,7 @@ TFormKodtabla::TFormKodtabla(const QString& objectName, const QString& title, co
     : BaseDialog(parent), ctx_(*appContext()) {
     setObjectName(objectName);
     setWindowTitle(title);
+    setHelpTopic(QStringLiteral("torzsadatok"));
     table_ = new TUniSQLTable(this);
     table_->setDatabase(&ctx_.formDB->DB1);
     table_->Tablename = tableName;

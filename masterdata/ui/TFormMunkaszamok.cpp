@@ -18,6 +18,7 @@
 
 TFormMunkaszamok::TFormMunkaszamok(QWidget* parent) : BaseDialog(parent), programFolder_(appContext()->programFolder) {
     setObjectName(QStringLiteral("TFormMunkaszamok"));
+    setHelpTopic(QStringLiteral("torzsadatok"));
     table_ = new TUniSQLTable(this);
     table_->setDatabase(&appContext()->formDB->DB1);
     table_->Tablename = QStringLiteral("MSZ");

@@ -12,6 +12,7 @@
 TFormPenzek::TFormPenzek(QWidget* parent) : BaseDialog(parent), programFolder_(appContext()->programFolder) {
     setObjectName(QStringLiteral("TFormPenzek"));
     setWindowTitle(QStringLiteral("Pénznemek"));
+    setHelpTopic(QStringLiteral("torzsadatok"));
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName(QStringLiteral("Memo1"));
     memo_->setMinimumSize(220, 260);

@@ -24,6 +24,7 @@ TFormSzovegek::TFormSzovegek(QWidget* parent)
     : BaseDialog(parent), programFolder_(appContext()->programFolder), companyFolder_(appContext()->companyFolder) {
     setObjectName(QStringLiteral("TFormSzovegek"));
     setWindowTitle(QStringLiteral("Szövegek"));
+    setHelpTopic(QStringLiteral("torzsadatok"));
     languages_ = new QComboBox(this);
     languages_->setObjectName(QStringLiteral("CBNyelv"));
     languages_->addItems(appContext()->ini.languages);
