@@ -41,7 +41,13 @@ QString TUniSQLTable::buildRowCondition() {
         const QString name = f.name();
         switch (f.dataType()) {
         case FieldType::String:
-            terms << name + QStringLiteral("='") + sqltext::escape(v.toString()) + QLatin1Char('\'');
+            // A NULL text reads as empty: an empty value must find NULL too, or the change of a
+            // row with a NULL text (columns added by an upgrade, rows from other tools) would be
+            // lost without a word.
+            if (v.toString().isEmpty())
+                terms << QStringLiteral("(%1='' or %1 is NULL)").arg(name);
+            else
+                terms << name + QStringLiteral("='") + sqltext::escape(v.toString()) + QLatin1Char('\'');
             break;
         case FieldType::Date:
         case FieldType::DateTime: {

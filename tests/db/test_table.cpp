@@ -402,3 +402,18 @@ TEST_F(Table, DeletingInALoopPastTheOverlayBoundMissesNoRow) {
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM T WHERE TOROL = 1")), QStringLiteral("0"));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("20"));
 }
+
+TEST_F(Table, RowsWithNullTextsCanBeChangedAndDeleted) {
+    // A column added by an upgrade holds NULL in the old rows; it reads as an empty text.
+    t.exec(QStringLiteral("CREATE TABLE P (PKOD varchar(8), EUADOSZ char(30));"
+                          "INSERT INTO P VALUES ('P1', NULL), ('P2', '')"));
+    auto tab = table(QStringLiteral("P"), QStringLiteral("PKOD"));
+    tab->open();
+    tab->edit();
+    f(*tab, "PKOD")->setAsString(QStringLiteral("P9"));
+    tab->post();
+    EXPECT_EQ(rows(QStringLiteral("SELECT GROUP_CONCAT(PKOD ORDER BY PKOD) FROM P")), QStringLiteral("P2,P9"));
+    tab->first();
+    tab->deleteRecord();
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM P")), QStringLiteral("1"));
+}
