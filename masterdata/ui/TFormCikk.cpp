@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +66,7 @@ TFormCikk::TFormCikk(StartUpResult& context, TUniSQLTable& table, bool newArticl
     // "k" opens the calculator, "c" gives a selected 0.
     price_ = new TAmountEdit(this);
     price_->setObjectName(QStringLiteral("EditEGYSAR1"));
+    price_->installEventFilter(this);
     workNumber_ = new QComboBox(this);
     workNumber_->setObjectName(QStringLiteral("CBMSZ"));
     workNumber_->setEditable(true);
@@ -154,7 +156,8 @@ void TFormCikk::load() {
     type_->setCurrentIndex(type >= 0 && type < type_->count() ? type : -1);
     const Field* price = fieldOf(table_, "EGYSAR1");
     // Unit prices keep every decimal they have.
-    price_->setText(Field::floatText(price ? price->asFloat() : 0));
+    storedPrice_ = Field::floatText(price ? price->asFloat() : 0);
+    price_->setText(storedPrice_);
 
     const QString msz = text(table_, "MSZ");
     int mszIndex = -1;
@@ -168,6 +171,16 @@ void TFormCikk::load() {
     perLine_->setChecked(boxes.perLine);
     perLineInSummary_->setChecked(boxes.perLineInSummary);
     perLineInSummary_->setEnabled(!boxes.perLine);
+}
+
+bool TFormCikk::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == price_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && price_->text() != storedPrice_) {
+        price_->setText(storedPrice_);
+        price_->selectAll();
+        return true;
+    }
+    return BaseDialog::eventFilter(watched, event);
 }
 
 void TFormCikk::showVatOfRow() {

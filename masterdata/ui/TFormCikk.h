@@ -47,6 +47,10 @@ public:
     QPushButton* rendbenButton() const { return ok_; }
     QPushButton* megsemButton() const { return cancel_; }
 
+protected:
+    /// ESC in a price field that was changed brings back its stored value (the form stays).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void load();
 
@@ -60,6 +64,7 @@ private:
     QLineEdit* unit_;
     QComboBox* type_;
     TAmountEdit* price_;
+    QString storedPrice_;
     QComboBox* workNumber_;
     QCheckBox* perLine_;
     QCheckBox* perLineInSummary_;

@@ -5,6 +5,7 @@
 #include "MasterDataFixture.h"
 #include "TFormCikk.h"
 #include "TFormCikkbr.h"
+#include "TFormSzamologep.h"
 #include "TUniSQLTable.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include "TAmountEdit.h"
 #include <QTableView>
 #include <QTest>
 
@@ -180,6 +182,32 @@ TEST_F(ArticleTest, RoundingBoxesShowAndStoreTheRoundingMode) {
         EXPECT_TRUE(lockedAfterA);
         EXPECT_EQ(rows("select KEREKITES from CIKK"), QStringList{s.stored}) << s.clicks.size();
     }
+}
+
+TEST_F(ArticleTest, PriceTakesTheCalculatorResultAndEscapeBringsBackTheStoredOne) {
+    addArticles({"P1"}, ", TERMJELZ, MEEGYS, MSZ, AFA, EGYSAR1) values ('%1', 'Ár', '', '', '', 27, 100.5)");
+    TFormCikkbr br;
+    br.show();
+    QString restored, fromCalculator;
+    bool stayedOpen = false;
+    OnModal<TFormCikk> onForm([&](TFormCikk& f) {
+        QTest::keyClicks(f.priceEdit(), "9");
+        QTest::keyClick(f.priceEdit(), Qt::Key_Escape);
+        restored = f.priceEdit()->text();
+        stayedOpen = f.isVisible();
+        OnModal<TFormSzamologep> onCalc([](TFormSzamologep& c) {
+            if (!QTest::qWaitForWindowActive(&c)) c.reject();
+            QTest::keyClicks(c.display(), "100x1.27=b");
+        });
+        QTest::keyClicks(f.priceEdit(), "k");
+        fromCalculator = f.priceEdit()->text();
+        QTest::keyClick(f.nameEdit(), Qt::Key_F9);
+    });
+    QTest::keyClick(br.grid(), Qt::Key_F4);
+    EXPECT_EQ(restored, QString("100.5"));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(fromCalculator.toDouble(), 127);
+    EXPECT_EQ(rows("select EGYSAR1 from CIKK"), QStringList{"127"});
 }
 
 TEST_F(ArticleTest, WorkNumberListOffersTheNumbersAndStoresTheCode) {
