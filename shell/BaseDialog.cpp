@@ -3,6 +3,7 @@
 #include "OutsidePrograms.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -77,4 +78,20 @@ bool BaseDialog::handleDialogKey(QKeyEvent* event) {
     }
     default: return false;
     }
+}
+
+QHBoxLayout* BaseDialog::confirmRow(QPushButton*& ok, QPushButton*& cancel, const std::function<void()>& confirm) {
+    cancel = new QPushButton(QStringLiteral("&Mégsem"), this);
+    cancel->setObjectName(QStringLiteral("BitBtnMegsem"));
+    ok = new QPushButton(QStringLiteral("&Rendben"), this);
+    ok->setObjectName(QStringLiteral("BitBtnOK"));
+    if (confirm) connect(ok, &QPushButton::clicked, this, confirm);
+    else connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setOkButton(ok);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    return row;
 }

@@ -3,6 +3,10 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class QHBoxLayout;
+
 class QPushButton;
 
 /// The base of every dialog. The key convention: F9 confirms, ESC cancels, ENTER confirms
@@ -29,6 +33,9 @@ public:
 protected:
     /// The button that confirms the dialog; F9 (and ENTER in style 2) click it.
     void setOkButton(QPushButton* button);
+    /// The right-aligned row of "&Mégsem" (rejects) and "&Rendben" (the OK button; runs `confirm`,
+    /// or accepts when none is given), with the object names BitBtnMegsem and BitBtnOK.
+    QHBoxLayout* confirmRow(QPushButton*& ok, QPushButton*& cancel, const std::function<void()>& confirm = {});
     QPushButton* okButton() const { return ok_; }
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -112,17 +112,7 @@ TFormCikk::TFormCikk(StartUpResult& context, TUniSQLTable& table, bool newArticl
     rounding->addWidget(perLineInSummary_);
     rounding->addWidget(help_, 0, Qt::AlignLeft);
 
-    cancel_ = new QPushButton(QStringLiteral("&Mégsem"), this);
-    cancel_->setObjectName(QStringLiteral("BitBtnMegsem"));
-    ok_ = new QPushButton(QStringLiteral("&Rendben"), this);
-    ok_->setObjectName(QStringLiteral("BitBtnOK"));
-    connect(ok_, &QPushButton::clicked, this, &TFormCikk::confirm);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    setOkButton(ok_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel_);
-    buttons->addWidget(ok_);
+    QHBoxLayout* buttons = confirmRow(ok_, cancel_, [this] { confirm(); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(rounding);

@@ -32,18 +32,7 @@ TFormKeres::TFormKeres(QWidget* parent) : BaseDialog(parent) {
     modeLayout->addWidget(fromStart_);
     modeLayout->addWidget(afterCurrent_);
 
-    cancel_ = new QPushButton(QStringLiteral("&Mégsem"), this);
-    cancel_->setObjectName(QStringLiteral("BitBtnMegsem"));
-    ok_ = new QPushButton(QStringLiteral("&Rendben"), this);
-    ok_->setObjectName(QStringLiteral("BitBtnOK"));
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    setOkButton(ok_);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel_);
-    buttons->addWidget(ok_);
+    QHBoxLayout* buttons = confirmRow(ok_, cancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt_);
     layout->addWidget(text_);

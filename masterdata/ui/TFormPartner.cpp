@@ -81,17 +81,7 @@ TFormPartner::TFormPartner(TUniSQLTable& table, bool newPartner, QWidget* parent
     form->addRow(QStringLiteral("Megegyezés sz. fizetési hat.idő:"), mfizhat_);
     form->addRow(QStringLiteral("Reláció:"), relacio_);
 
-    cancel_ = new QPushButton(QStringLiteral("&Mégsem"), this);
-    cancel_->setObjectName(QStringLiteral("BitBtnMegsem"));
-    ok_ = new QPushButton(QStringLiteral("&Rendben"), this);
-    ok_->setObjectName(QStringLiteral("BitBtnOK"));
-    connect(ok_, &QPushButton::clicked, this, &TFormPartner::confirm);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    setOkButton(ok_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel_);
-    buttons->addWidget(ok_);
+    QHBoxLayout* buttons = confirmRow(ok_, cancel_, [this] { confirm(); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
