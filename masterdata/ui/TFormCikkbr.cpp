@@ -104,7 +104,14 @@ TFormCikkbr::TFormCikkbr(QWidget* parent) : BaseDialog(parent), ctx_(*appContext
     grid_->setFocus();
 }
 
-TFormCikkbr::~TFormCikkbr() = default;
+TFormCikkbr::~TFormCikkbr() {
+    // The layout keeper saves the grid while it still has its columns; then the table is closed
+    // while this window's handlers still exist (children go only after this part of the window).
+    delete findChild<ToszlopKezelo*>();
+    disconnect(table_, nullptr, this, nullptr);
+    disconnect(model_, nullptr, this, nullptr);
+    if (table_->active()) table_->close();
+}
 
 QPushButton* TFormCikkbr::button(const QString& objectName) const { return findChild<QPushButton*>(objectName); }
 
