@@ -1,5 +1,7 @@
 #include "TFormCikkbr.h"
 
+#include "BrowseGrid.h"
+
 #include "AppContext.h"
 #include "Articles.h"
 #include "DatabaseError.h"
@@ -44,11 +46,7 @@ TFormCikkbr::TFormCikkbr(QWidget* parent) : BaseDialog(parent), ctx_(*appContext
     table_->Tablename = ctx_.formDB->cikk;
     table_->IndexFields = QStringLiteral("CIKKSZ");
 
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DBGrid1"));
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_ = makeBrowseGrid(this);
     grid_->setMinimumSize(760, 380);
     model_ = new DatasetModel(table_, this);
     grid_->setModel(model_);

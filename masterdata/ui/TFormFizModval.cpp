@@ -1,5 +1,7 @@
 #include "TFormFizModval.h"
 
+#include "BrowseGrid.h"
+
 #include "AppContext.h"
 #include "DatasetModel.h"
 #include "TUniSQLTable.h"
@@ -22,11 +24,7 @@ TFormFizModval::TFormFizModval(QWidget* parent) : BaseDialog(parent) {
     table_->Tablename = ctx.formDB->fizmod;
     table_->ReadOnly = true;
 
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DBGrid1"));
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_ = makeBrowseGrid(this);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setMinimumSize(380, 260);
     model_ = new DatasetModel(table_, this);

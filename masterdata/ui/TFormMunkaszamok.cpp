@@ -1,5 +1,7 @@
 #include "TFormMunkaszamok.h"
 
+#include "BrowseGrid.h"
+
 #include "AppContext.h"
 #include "DatabaseError.h"
 #include "DatasetModel.h"
@@ -24,11 +26,7 @@ TFormMunkaszamok::TFormMunkaszamok(QWidget* parent) : BaseDialog(parent), progra
     table_->Tablename = QStringLiteral("MSZ");
     table_->IndexFields = QStringLiteral("KOD");
 
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DBGrid1"));
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_ = makeBrowseGrid(this);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setMinimumSize(480, 300);
     model_ = new DatasetModel(table_, this);

@@ -1,5 +1,7 @@
 #include "TFormPartBr.h"
 
+#include "BrowseGrid.h"
+
 #include "AppContext.h"
 #include "DatabaseError.h"
 #include "DatasetModel.h"
@@ -77,12 +79,8 @@ void TFormPartBr::build() {
 
     model_ = new PartnerGridModel(&table_, this);
     model_->setColumnLabels(columnLabels(order_));
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DBGrid1"));
+    grid_ = makeBrowseGrid(this);
     grid_->setModel(model_);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setTabKeyNavigation(false);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
