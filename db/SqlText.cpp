@@ -1,42 +1,107 @@
 #include "SqlText.h"
 
+#include "DatabaseError.h"
+
 #include <vector>
 
 namespace sqltext {
 namespace {
 
-/// For every position of the text, the quote it stands inside: 0, '\'', '"' or '`'.
-std::vector<char16_t> quoteStates(const QString& s) {
-    std::vector<char16_t> state(std::size_t(s.size()) + 1, 0);
-    char16_t q = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        state[std::size_t(i)] = q;
-        if (q == 0) {
-            if (c == '\'' || c == '"' || c == '`') q = c;
-        } else if (c == '\\' && q != '`') {
-            if (i + 1 < s.size()) state[std::size_t(i + 1)] = q;
-            ++i;  // the escaped character belongs to the literal
-        } else if (c == q) {
-            if (i + 1 < s.size() && s[i + 1].unicode() == q) {
-                state[std::size_t(i + 1)] = q;
-                ++i;  // a doubled quote stands for itself
-            } else {
-                q = 0;
-            }
-        }
-    }
-    state[std::size_t(s.size())] = q;
-    return state;
-}
+// What a position of the text stands in: code (0), a quoted text or name (the quote character),
+// or a comment.
+constexpr char16_t kLineComment = 1;   // "-- " or "#" to the end of the line
+constexpr char16_t kBlockComment = 2;  // "/*" to "*/"
 
 bool isBlank(QChar c) { return c.unicode() <= ' '; }
 
-QString trimControls(const QString& s) {
-    qsizetype b = 0, e = s.size();
+/// For every position of the text, what it stands in, as the server reads it: quotes with their
+/// backslash escapes and doubled quotes, and comments. A comment's markers count as comment;
+/// quote characters as the literal they open or close. "/*!" and "/*M!" are executable comments:
+/// the server runs their content, so it is scanned as code. One pass over the text.
+std::vector<char16_t> contexts(const QString& s) {
+    const qsizetype n = s.size();
+    std::vector<char16_t> state(std::size_t(n) + 1, 0);
+    auto at = [&](qsizetype i) -> char16_t { return i < n ? s[i].unicode() : char16_t(0); };
+    char16_t q = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        state[std::size_t(i)] = q;
+        switch (q) {
+        case 0:
+            if (c == '\'' || c == '"' || c == '`') {
+                q = c;
+            } else if (c == '#' || (c == '-' && at(i + 1) == '-' && (i + 2 == n || isBlank(s[i + 2])))) {
+                q = kLineComment;
+                state[std::size_t(i)] = q;
+            } else if (c == '/' && at(i + 1) == '*' && at(i + 2) != '!' && !(at(i + 2) == 'M' && at(i + 3) == '!')) {
+                q = kBlockComment;
+                state[std::size_t(i)] = state[std::size_t(i + 1)] = q;
+                ++i;
+            }
+            break;
+        case kLineComment:
+            if (c == '\n') q = 0;
+            break;
+        case kBlockComment:
+            if (c == '*' && at(i + 1) == '/') {
+                state[std::size_t(i + 1)] = q;
+                ++i;
+                q = 0;
+            }
+            break;
+        default:
+            if (c == '\\' && q != '`') {
+                if (i + 1 < n) state[std::size_t(i + 1)] = q;
+                ++i;  // the escaped character belongs to the literal
+            } else if (c == q) {
+                if (at(i + 1) == q) {
+                    state[std::size_t(i + 1)] = q;
+                    ++i;  // a doubled quote stands for itself
+                } else {
+                    q = 0;
+                }
+            }
+            break;
+        }
+    }
+    state[std::size_t(n)] = q;
+    return state;
+}
+
+bool isComment(char16_t state) { return state == kLineComment || state == kBlockComment; }
+
+[[noreturn]] void refuse(const QString& name, const QString& why) {
+    throw EDatabaseError(QStringLiteral("MySQL Error A(z) :%1 paraméter értéke %2, az utasítás nem küldhető el.").arg(name, why));
+}
+
+/// The value as it goes in at a placeholder standing in the given context.
+QString placed(const Param& p, char16_t context) {
+    switch (context) {
+    case '\'':
+    case '"': return escape(p.value, QChar(context));
+    case '`': {
+        // One name, whatever the value holds: a backtick of it is doubled.
+        if (p.value.contains(QChar(0))) refuse(p.name, QStringLiteral("NUL karaktert tartalmaz"));
+        QString out = p.value;
+        out.replace(QLatin1Char('`'), QLatin1String("``"));
+        return out;
+    }
+    default:
+        // A bare value is program-built SQL. The client library sends a text only up to its
+        // first NUL: the rest of the statement would be dropped without a word.
+        if (p.value.contains(QChar(0))) refuse(p.name, QStringLiteral("NUL karaktert tartalmaz"));
+        return p.value;
+    }
+}
+
+/// The text from `b` to `e` trimmed; empty when it holds nothing but blanks and comments (the
+/// server refuses an empty statement).
+QString statementBetween(const QString& s, const std::vector<char16_t>& states, qsizetype b, qsizetype e) {
     while (b < e && isBlank(s[b])) ++b;
     while (e > b && isBlank(s[e - 1])) --e;
-    return s.mid(b, e - b);
+    for (qsizetype i = b; i < e; ++i)
+        if (!isComment(states[std::size_t(i)]) && !isBlank(s[i])) return s.mid(b, e - b);
+    return QString();
 }
 
 } // namespace
@@ -61,7 +126,7 @@ QString escape(const QString& value, QChar quote) {
 
 QString substitute(const QString& sql, const QList<Param>& params) {
     if (params.isEmpty()) return sql;
-    const std::vector<char16_t> states = quoteStates(sql);
+    const std::vector<char16_t> states = contexts(sql);
     struct Piece {
         QString text;
         qsizetype origin;  // position in the original text; -1 for inserted values
@@ -76,20 +141,21 @@ QString substitute(const QString& sql, const QList<Param>& params) {
                 out.push_back(std::move(piece));
                 continue;
             }
-            qsizetype from = 0;
+            qsizetype from = 0, kept = 0;  // kept: the start of the original text not yet pushed
             for (;;) {
                 const qsizetype at = piece.text.indexOf(needle, from, Qt::CaseInsensitive);
                 if (at < 0) break;
-                if (at > from) out.push_back({piece.text.mid(from, at - from), piece.origin + from});
-                const char16_t q = states[std::size_t(piece.origin + at)];
-                QString value;
-                if (q == '\'' || q == '"') value = escape(p.value, QChar(q));
-                else value = p.value;
-                out.push_back({value, -1});
                 from = at + needle.size();
+                const char16_t context = states[std::size_t(piece.origin + at)];
+                // A comment is not run: its placeholder stays as written, and no value can end
+                // the comment and become code.
+                if (isComment(context)) continue;
+                if (at > kept) out.push_back({piece.text.mid(kept, at - kept), piece.origin + kept});
+                out.push_back({placed(p, context), -1});
+                kept = from;
             }
-            if (from == 0) out.push_back(std::move(piece));
-            else if (from < piece.text.size()) out.push_back({piece.text.mid(from), piece.origin + from});
+            if (kept == 0) out.push_back(std::move(piece));
+            else if (kept < piece.text.size()) out.push_back({piece.text.mid(kept), piece.origin + kept});
         }
         pieces = std::move(out);
     }
@@ -100,24 +166,15 @@ QString substitute(const QString& sql, const QList<Param>& params) {
 }
 
 QStringList split(const QString& text) {
+    const std::vector<char16_t> states = contexts(text);
     QStringList statements;
-    QString rest = text;
-    for (;;) {
-        const std::vector<char16_t> states = quoteStates(rest);
-        qsizetype semicolon = -1;
-        for (qsizetype i = 0; i < rest.size(); ++i) {
-            if (rest[i] == QLatin1Char(';') && states[std::size_t(i)] == 0) {
-                semicolon = i;
-                break;
-            }
-        }
-        if (semicolon < 0) break;
-        const QString one = trimControls(rest.left(semicolon));
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && (text[i] != QLatin1Char(';') || states[std::size_t(i)] != 0)) continue;
+        const QString one = statementBetween(text, states, start, i);
         if (!one.isEmpty()) statements << one;
-        rest = rest.mid(semicolon + 1);
+        start = i + 1;
     }
-    const QString last = trimControls(rest);
-    if (!last.isEmpty()) statements << last;
     return statements;
 }
 

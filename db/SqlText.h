@@ -17,14 +17,18 @@ struct Param {
 
 /// Substitutes the parameters, in list order, into the text. Each ":" + name found (ignoring
 /// case, plain text) is replaced by the value: escaped as a string-literal body where the
-/// placeholder stands inside quotes of the text, unchanged where it stands bare. Text inserted
-/// by a value is never searched again, so a value cannot bring in a placeholder of its own.
+/// placeholder stands inside quotes of the text, as one name (backticks doubled) inside
+/// backticks, unchanged where it stands bare. A placeholder inside a comment stays as written.
+/// Text inserted by a value is never searched again, so a value cannot bring in a placeholder
+/// of its own. Throws EDatabaseError for a NUL in a bare value or a name (the client library
+/// would cut the statement there).
 QString substitute(const QString& sql, const QList<Param>& params);
 
-/// Splits the text into statements at the semicolons that stand outside quotes (quotes and
-/// backslash escapes are followed as the server reads them), each trimmed; empty statements are
-/// dropped, also where two semicolons follow each other (";;" would otherwise reach the server
-/// as a statement beginning with a semicolon, which it refuses).
+/// Splits the text into statements at the semicolons that stand outside quotes and comments
+/// (quotes, backslash escapes and comments are followed as the server reads them), each
+/// trimmed, in one pass. Empty statements are dropped, also those holding only comments and
+/// where two semicolons follow each other (";;" would otherwise reach the server as a
+/// statement beginning with a semicolon, which it refuses).
 QStringList split(const QString& text);
 
 } // namespace sqltext

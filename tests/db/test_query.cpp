@@ -130,12 +130,29 @@ TEST_F(Query, ExecSQLSplitsAtSemicolonsOutsideQuotes) {
          QStringLiteral("1=a|2=b|9=e';f")},
         {"doubled quote before a semicolon", QStringLiteral("INSERT INTO A VALUES (9,'e'';f'); DELETE FROM A WHERE ID=3"),
          QStringLiteral("1=a|2=b|9=e';f")},
+        // Comments are skipped: a quote or a semicolon in one neither opens a literal nor splits.
+        {"quote in a -- comment", QStringLiteral("-- don't\nDELETE FROM A WHERE ID=1; DELETE FROM A WHERE ID=2"),
+         QStringLiteral("3=c")},
+        {"quote in a # comment", QStringLiteral("DELETE FROM A WHERE ID=1; # it's \"this\"\r\nDELETE FROM A WHERE ID=2"),
+         QStringLiteral("3=c")},
+        {"quote in a block comment", QStringLiteral("/* it's\r\n */ DELETE FROM A WHERE ID=1; DELETE /* ` */ FROM A WHERE ID=2"),
+         QStringLiteral("3=c")},
+        {"semicolon in comments", QStringLiteral("DELETE FROM A WHERE ID=1 -- első; nem vág\n; DELETE /* ; */ FROM A WHERE ID=2"),
+         QStringLiteral("3=c")},
+        {"comment after the last statement", QStringLiteral("DELETE FROM A WHERE ID=1;\r\n-- vége; it's over\r\n/* */"),
+         QStringLiteral("2=b|3=c")},
+        {"comment markers inside quotes", QStringLiteral("INSERT INTO A VALUES (9,'-- x;'); INSERT INTO A VALUES (8,\"/*;\"); DELETE FROM A WHERE ID=1"),
+         QStringLiteral("2=b|3=c|8=/*;|9=-- x;")},
+        {"two dashes without a space", QStringLiteral("DELETE FROM A WHERE ID=3--1; DELETE FROM A WHERE ID=1"),
+         QStringLiteral("2=b|3=c")},
+        {"executable comment", QStringLiteral("/*!40101 DELETE FROM A WHERE ID='1' */; DELETE FROM A WHERE ID=2"),
+         QStringLiteral("3=c")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         t.exec(QStringLiteral("DROP TABLE IF EXISTS A; CREATE TABLE A (ID int, V varchar(10));"
                               "INSERT INTO A VALUES (1,'a'),(2,'b'),(3,'c')"));
-        query(c.sql)->ExecSQL();
+        EXPECT_EQ(errorOf([&] { query(c.sql)->ExecSQL(); }), QStringLiteral("<no error>"));
         EXPECT_EQ(t.scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ID,'=',V) ORDER BY ID SEPARATOR '|') FROM A")), c.rows);
     }
 }
@@ -176,6 +193,80 @@ TEST_F(Query, HostileTextRoundTripsThroughQuotedParameters) {
         EXPECT_EQ(sel->field(0)->asInteger(), i + 1000);
         EXPECT_EQ(sel->field(1)->asString(), values[i]);
     }
+}
+
+TEST_F(Query, ValuesStayInThePlaceOfTheirPlaceholder) {
+    t.exec(QStringLiteral("CREATE TABLE CANARY (N int); INSERT INTO CANARY VALUES (1),(2),(3)"));
+    struct Case {
+        const char* what;
+        QString sql;
+        QString value;
+        QStringList expected;  // the names of the result's columns
+    };
+    const QString sneak = QStringLiteral("x` , (SELECT COUNT(*) FROM CANARY) AS `b");
+    const Case cases[] = {
+        // Inside backticks the value is one identifier, whatever it holds.
+        {"identifier", QStringLiteral("SELECT 1 AS `:PV`"), sneak, {sneak}},
+        {"identifier with doubled backtick", QStringLiteral("SELECT 1 AS `a``:PV`"), QStringLiteral("`"),
+         {QStringLiteral("a``")}},
+        // A quote inside a comment does not change how the placeholder after it stands.
+        {"after a quote in a -- comment", QStringLiteral("SELECT 1 AS A -- don't\n, ':PV' AS B"),
+         QStringLiteral("x' AS B, (SELECT COUNT(*) FROM CANARY) AS C, '"), {QStringLiteral("A"), QStringLiteral("B")}},
+        {"after a quote in a # comment", QStringLiteral("SELECT 1 AS A # it's\n, \":PV\" AS B"),
+         QStringLiteral("x\" AS B, (SELECT COUNT(*) FROM CANARY) AS C, \""), {QStringLiteral("A"), QStringLiteral("B")}},
+        {"after a quote in a block comment", QStringLiteral("SELECT 1 AS A /* it's */, ':PV' AS B"),
+         QStringLiteral("x' AS B, (SELECT COUNT(*) FROM CANARY) AS C, '"), {QStringLiteral("A"), QStringLiteral("B")}},
+        // A placeholder inside a comment stays as written: a value cannot end the comment.
+        {"inside a -- comment", QStringLiteral("SELECT 1 AS A -- :PV\n"),
+         QStringLiteral("x\n, (SELECT COUNT(*) FROM CANARY) AS B"), {QStringLiteral("A")}},
+        {"inside a block comment", QStringLiteral("SELECT 1 AS A /* :PV */"),
+         QStringLiteral("*/, (SELECT COUNT(*) FROM CANARY) AS B /*"), {QStringLiteral("A")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto q = query(c.sql);
+        q->SetParam(QStringLiteral("PV"), c.value);
+        EXPECT_EQ(errorOf([&] { q->open(); }), QStringLiteral("<no error>"));
+        if (!q->active()) continue;
+        QStringList names;
+        for (const auto& field : q->fields()) names << field->name();
+        EXPECT_EQ(names, c.expected);
+        if (names.size() > 1) {
+            EXPECT_EQ(q->field(1)->asString(), c.value);
+        }
+    }
+}
+
+TEST_F(Query, ValuesThatCannotBeSentAreRefused) {
+    t.exec(QStringLiteral("CREATE TABLE A (ID int, V varchar(10)); INSERT INTO A VALUES (1,'a'),(2,'b'),(3,'c')"));
+    // The client library sends a text up to its first NUL: the rest of the statement would be
+    // dropped without a word (here the condition on V).
+    const QString nul = QStringLiteral("2") + QChar(0);
+    struct Case {
+        const char* what;
+        QString sql;
+        QString value;
+    };
+    const Case cases[] = {
+        {"bare value with NUL", QStringLiteral("DELETE FROM A WHERE ID = :PV AND V = 'x'"), nul},
+        {"identifier with NUL", QStringLiteral("DELETE FROM A WHERE `:PV` = 2 AND V = 'x'"), QStringLiteral("ID") + QChar(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto q = query(c.sql);
+        q->SetParam(QStringLiteral("PV"), c.value);
+        const QString error = errorOf([&] { q->ExecSQL(); });
+        EXPECT_TRUE(error.startsWith(QLatin1String("MySQL Error "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(":PV"))) << error.toStdString();
+        EXPECT_EQ(errorOf([&] { q->open(); }), error);
+    }
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM A")), QStringLiteral("1,2,3"));
+    // A quoted value carries its NUL into the literal, and the statement arrives whole.
+    auto ok = query(QStringLiteral("SELECT LENGTH(':PV') AS L, 'vége' AS V"));
+    ok->SetParam(QStringLiteral("PV"), QStringLiteral("b") + QChar(0) + QStringLiteral("c"));
+    ok->open();
+    EXPECT_EQ(ok->field(0)->asInteger(), 3);
+    EXPECT_EQ(ok->field(1)->asString(), QStringLiteral("vége"));
 }
 
 TEST_F(Query, StatementTraceWhenTesztIniExists) {
