@@ -23,8 +23,10 @@ bool connectOp(const ConnectParams& p, MYSQL** handle) {
     a.mysql_options(h, MYSQL_OPT_PROTOCOL, &protocol);
     a.mysql_options(h, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const QByteArray host = p.host.toUtf8(), user = p.user.toUtf8(), pw = p.password.toUtf8();
+    // Found rows: an UPDATE that sets the values a row already has still counts that row, so
+    // a count of 0 means that the row condition found nothing.
     if (!a.mysql_real_connect(h, host.constData(), user.constData(), pw.constData(), "",
-                              unsigned(p.port), nullptr, 0)) {
+                              unsigned(p.port), nullptr, CLIENT_FOUND_ROWS)) {
         // The caller still needs the handle for the error text.
         *handle = h;
         return false;
@@ -144,9 +146,14 @@ QString errorTextOp(MYSQL* h) {
 
 QString dateLiteralOp(const QDate& d) { return valueconv::dateLiteral(d); }
 
+qint64 affectedRowsOp(MYSQL* h) {
+    const unsigned long long n = lib().mysql_affected_rows(h);
+    return n == ~0ULL ? -1 : qint64(n);
+}
+
 const DriverOps kMysqlOps = {connectOp,     disconnectOp,     executeOp,      storeResultOp, discardResultsOp,
                              rowCountOp,    recordSizeOp,     buildFieldDefsOp, fetchRowOp,  getFieldValueOp,
-                             setFieldValueOp, errorTextOp,    dateLiteralOp};
+                             setFieldValueOp, errorTextOp,    dateLiteralOp, affectedRowsOp};
 
 QHash<QString, const DriverOps*>& registry() {
     static QHash<QString, const DriverOps*> r;

@@ -50,6 +50,9 @@ struct DriverOps {
     QString (*ErrorText)(MYSQL* handle);
     /// The SQL literal of a date, quotes included.
     QString (*DateLiteral)(const QDate& date);
+    /// The rows the statement just executed inserted, deleted or found to update (the
+    /// connection counts found rows, also those an UPDATE left unchanged); -1 when unknown.
+    qint64 (*AffectedRows)(MYSQL* handle);
 };
 
 namespace mysqldriver {

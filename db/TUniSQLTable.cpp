@@ -4,6 +4,8 @@
 #include "SqlText.h"
 #include "TUniSQLQuery.h"
 
+#include <charconv>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -14,6 +16,18 @@ QString firstCommaToPoint(QString s) {
     const qsizetype c = s.indexOf(QLatin1Char(','));
     if (c >= 0) s[c] = QLatin1Char('.');
     return s;
+}
+
+/// A float as SQL: the shortest text that reads back as the same double, so that a row holding
+/// any double (1/3 written by SQL arithmetic, 0.1+0.2) is found again by its value and a value
+/// is written back unchanged. 15 significant digits would name neither.
+QString floatLiteral(const QVariant& v) {
+    const double d = v.toDouble();
+    if (d == 0) return QStringLiteral("0");  // also -0
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+    if (ec != std::errc()) return Field::floatText(d);
+    return QString::fromLatin1(buf, end - buf);
 }
 
 QDate dateOf(const QVariant& v) {
@@ -69,7 +83,7 @@ QString TUniSQLTable::buildRowCondition() {
             break;
         }
         default: {
-            QString text = Field::formatValue(f.dataType(), v);
+            QString text = f.dataType() == FieldType::Float ? floatLiteral(v) : Field::formatValue(f.dataType(), v);
             if (text.isEmpty()) text = QStringLiteral("0");
             QString term;
             if (text == QLatin1String("0") || text == QLatin1String("0.0") || text == QLatin1String("0,0"))
@@ -115,7 +129,7 @@ QString TUniSQLTable::sqlValue(const Field& f, const QVariant& v) const {
     case FieldType::String: return QLatin1Char('\'') + sqltext::escape(v.toString()) + QLatin1Char('\'');
     case FieldType::Date:
     case FieldType::DateTime: return Database()->driver().DateLiteral(dateOf(v));
-    case FieldType::Float: return firstCommaToPoint(Field::formatValue(f.dataType(), v));
+    case FieldType::Float: return floatLiteral(v);
     case FieldType::Time: {
         const QTime t = v.toTime();
         return t.isValid() ? QLatin1Char('\'') + t.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char('\'')
@@ -123,6 +137,14 @@ QString TUniSQLTable::sqlValue(const Field& f, const QVariant& v) const {
     }
     default: return Field::formatValue(f.dataType(), v);
     }
+}
+
+QString TUniSQLTable::noRowMatched(const QString& outcome) const {
+    // The row condition found no row: someone changed or deleted the row since it was read.
+    // Reported, not passed over, or the grid would show a change the server never got.
+    return QStringLiteral("MySQL Error A sort (%1 tábla) időközben módosították vagy törölték, %2. "
+                          "Olvassa be újra az adatokat.")
+        .arg(Tablename, outcome);
 }
 
 void TUniSQLTable::internalEdit() { rowCondition_ = buildRowCondition(); }
@@ -175,7 +197,7 @@ void TUniSQLTable::internalPost() {
         for (std::size_t i = 0; i < fs.size(); ++i) pairs << fs[i]->name() + QLatin1Char('=') + sqlValue(*fs[i], values[i]);
         lastChange_ = QStringLiteral("UPDATE ") + Tablename + QStringLiteral(" SET") + kCrLf + pairs.join(QLatin1Char(',')) +
                       kCrLf + rowCondition_;
-        execStatement(lastChange_);
+        if (execStatement(lastChange_) == 0) throw EDatabaseError(noRowMatched(QStringLiteral("a módosítás nem került mentésre")));
     }
 
     // The overlay shows the row as the server now has it (and as reading it again would show
@@ -204,7 +226,7 @@ void TUniSQLTable::rememberPosted(const RecordBuffer& posted) {
 
 void TUniSQLTable::internalDelete() {
     lastChange_ = QStringLiteral("DELETE FROM ") + Tablename + kCrLf + buildRowCondition();
-    execStatement(lastChange_);
+    if (execStatement(lastChange_) == 0) throw EDatabaseError(noRowMatched(QStringLiteral("a törlés nem történt meg")));
     if (OverlayEntry* e = findOverlay(currentRow_)) e->buffer.reset();
     else overlay_.push_back({currentRow_, nullptr});
 }

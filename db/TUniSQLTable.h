@@ -46,6 +46,8 @@ private:
     /// (on update also that day) become 1900.01.01.
     std::vector<QVariant> preparedValues(bool forUpdate) const;
     void rememberPosted(const RecordBuffer& posted);
+    /// The error text of an UPDATE or DELETE that found no row.
+    QString noRowMatched(const QString& outcome) const;
 
     QString rowCondition_;
     QString lastChange_;

@@ -31,14 +31,16 @@ MYSQL* Tunisqldataset::requireHandle() const {
     return database_->handle();
 }
 
-void Tunisqldataset::execStatement(const QString& text) {
+qint64 Tunisqldataset::execStatement(const QString& text) {
     sqlwait::Guard wait;
     MYSQL* h = requireHandle();
     const DriverOps& ops = database_->driver();
     trace(text);
     if (!ops.Execute(h, text)) throw EDatabaseError(ops.ErrorText(h));
+    const qint64 affected = ops.AffectedRows(h);
     // A statement that returned rows anyway must not leave them pending on the connection.
     ops.DiscardResults(h);
+    return affected;
 }
 
 void Tunisqldataset::ExecSQL() { execStatement(statementText()); }

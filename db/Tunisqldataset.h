@@ -41,8 +41,9 @@ protected:
     /// The statement text, one entry a line, joined with CR LF when sent.
     QStringList statement_;
     /// Runs one statement without reading a result (base execution): "Database not defined!"
-    /// without a database, "MySQL Error ..." when refused.
-    void execStatement(const QString& text);
+    /// without a database, "MySQL Error ..." when refused. Returns the rows it inserted,
+    /// deleted or found to update (-1 when unknown).
+    qint64 execStatement(const QString& text);
     /// Reopen, returning to the given bookmark (the first row when it is not reachable).
     void reopenAt(int bookmark);
     /// Writes the statement to "teszt.sql" when "teszt.ini" exists in the working directory.

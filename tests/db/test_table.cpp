@@ -110,6 +110,105 @@ TEST_F(Table, UpdateStatementAndRowCondition) {
               QStringLiteral("Kovács=-0.25|Kovács Kft.=0.00|Nagy=12.50"));
 }
 
+TEST_F(Table, DoubleValuesAreFoundExactly) {
+    // Values written by SQL arithmetic or other tools: 15 significant digits do not name them.
+    struct Case {
+        const char* what;
+        const char* expression;
+    };
+    const Case cases[] = {
+        {"one third", "1e0/3"},
+        {"0.1+0.2", "0.1e0+0.2e0"},
+        {"huge", "1e300"},
+        {"tiny negative", "-2e0/3*1e-200"},
+        {"zero", "0e0"},
+    };
+    t.exec(QStringLiteral("CREATE TABLE T (ID int, V double, NEV varchar(10))"));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        t.exec(QStringLiteral("INSERT INTO T VALUES (%1, %2, 'eredeti')").arg(i).arg(QLatin1String(cases[i].expression)));
+    auto tab = table(QStringLiteral("T"), QStringLiteral("ID"));
+    tab->open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int id = f(*tab, "ID")->asInteger();
+        const QString exact = QStringLiteral("SELECT COUNT(*) FROM T WHERE ID=%1 AND V=%2 AND NEV='%3'").arg(id);
+        // Twice: the second change finds the row by the value the first one wrote.
+        for (const char* nev : {"egy", "kettő"}) {
+            tab->edit();
+            f(*tab, "NEV")->setAsString(QString::fromUtf8(nev));
+            tab->post();
+            EXPECT_EQ(rows(exact.arg(QLatin1String(c.expression), QString::fromUtf8(nev))), QStringLiteral("1")) << nev;
+        }
+        tab->next();
+    }
+    for (tab->first(); !tab->eof();) tab->deleteRecord();
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("0"));
+}
+
+TEST_F(Table, ChangesThatMatchNoRowAreErrors) {
+    t.exec(QStringLiteral("CREATE TABLE T (ID int, NEV varchar(10));"
+                          "INSERT INTO T VALUES (1,'a'),(2,'b'),(3,'c')"));
+    auto other = t.connect();
+    TUniSQLQuery otherWrite;
+    otherWrite.setDatabase(other.get());
+    struct Case {
+        const char* what;
+        const char* meanwhile;  // run by another connection after the row was read
+        bool deleting;
+    };
+    const Case cases[] = {
+        {"update of a row deleted meanwhile", "DELETE FROM T WHERE ID=2", false},
+        {"update of a row changed meanwhile", "UPDATE T SET NEV='más' WHERE ID=2", false},
+        {"delete of a row deleted meanwhile", "DELETE FROM T WHERE ID=2", true},
+        {"delete of a row changed meanwhile", "UPDATE T SET NEV='más' WHERE ID=2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.exec(QStringLiteral("DELETE FROM T; INSERT INTO T VALUES (1,'a'),(2,'b'),(3,'c')"));
+        auto tab = table(QStringLiteral("T"), QStringLiteral("ID"));
+        tab->open();
+        tab->setRecNo(2);
+        otherWrite.setSQL(QString::fromUtf8(c.meanwhile));
+        otherWrite.ExecSQL();
+        const QString server = rows(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ID,NEV) ORDER BY ID) FROM T"));
+        QString error;
+        if (c.deleting) {
+            error = errorOf([&] { tab->deleteRecord(); });
+            EXPECT_EQ(tab->state(), DatasetState::Browse);
+            EXPECT_TRUE(tab->rowVisible(1));
+        } else {
+            tab->edit();
+            f(*tab, "NEV")->setAsString(QStringLiteral("új"));
+            error = errorOf([&] { tab->post(); });
+            // The change stays in the edit for the user to see, and the grid does not show it
+            // as saved.
+            EXPECT_EQ(tab->state(), DatasetState::Edit);
+            EXPECT_EQ(f(*tab, "NEV")->asString(), QStringLiteral("új"));
+            EXPECT_EQ(tab->peekValue(1, *f(*tab, "NEV")), QVariant(QStringLiteral("b")));
+            tab->cancel();
+        }
+        EXPECT_TRUE(error.startsWith(QLatin1String("MySQL Error "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("időközben"))) << error.toStdString();
+        EXPECT_EQ(f(*tab, "ID")->asInteger(), 2);
+        EXPECT_EQ(rows(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ID,NEV) ORDER BY ID) FROM T")), server);
+    }
+}
+
+TEST_F(Table, PostingAnUnchangedRowIsNoError) {
+    // The server counts the rows an UPDATE found, not only those whose values it changed.
+    t.exec(QStringLiteral("CREATE TABLE T (ID int, NEV varchar(10), AR double);"
+                          "INSERT INTO T VALUES (1,'a',0.5),(1,'a',0.5)"));
+    auto tab = table(QStringLiteral("T"));
+    tab->open();
+    tab->edit();
+    f(*tab, "NEV")->setAsString(QStringLiteral("a"));
+    tab->post();
+    tab->edit();
+    tab->post();
+    EXPECT_EQ(tab->state(), DatasetState::Browse);
+    EXPECT_EQ(rows(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ID,NEV,AR)) FROM T")), QStringLiteral("1a0.5,1a0.5"));
+}
+
 TEST_F(Table, EmptyDatesAndTimes) {
     t.exec(QStringLiteral("CREATE TABLE D (ID int, NEV varchar(20), KELT date, IDO time, MIKOR datetime);"
                           "INSERT INTO D VALUES (1,'null',NULL,NULL,NULL),"
