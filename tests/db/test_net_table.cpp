@@ -77,9 +77,9 @@ protected:
 // The first workstation: holds the lock for a while inside its post. Run only as the child of
 // the test below.
 TEST(NetTableChild, PostsWhileHoldingTheLock) {
-    const QString spec = qEnvironmentVariable(kChildVariable);
-    if (spec.isEmpty()) GTEST_SKIP() << "started by NetTable.TheSecondWorkstationWaitsUntilTheFirstReleasesTheLock";
-    const QStringList parts = spec.split(QLatin1Char('|'));
+    const QString childArgs = qEnvironmentVariable(kChildVariable);
+    if (childArgs.isEmpty()) GTEST_SKIP() << "started by NetTable.TheSecondWorkstationWaitsUntilTheFirstReleasesTheLock";
+    const QStringList parts = childArgs.split(QLatin1Char('|'));
     ASSERT_EQ(parts.size(), 2);
     auto db = makeConnection(parts[0]);
     db->setConnected(true);
