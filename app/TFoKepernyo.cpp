@@ -266,6 +266,7 @@ void TFoKepernyo::buildCentralArea() {
     auto* listLayout = new QVBoxLayout(companyArea_);
     companyList_ = new QListWidget(companyArea_);
     companyList_->setObjectName(QStringLiteral("CompanyList"));
+    windowtreatment::setTextsFromCode(companyList_);  // the server's databases
     companyList_->addItems(s_.companies);
     if (s_.currentCompany >= 0) companyList_->setCurrentRow(s_.currentCompany);
     listLayout->addWidget(companyList_);

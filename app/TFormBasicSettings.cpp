@@ -13,10 +13,15 @@ TFormBasicSettings::TFormBasicSettings(const QString& firstLine, QWidget* parent
     text_->setReadOnly(true);
     text_->setMinimumSize(620, 320);
     companyData_ = new QPushButton(QStringLiteral("Cégadatok megadása"), this);
+    companyData_->setObjectName(QStringLiteral("BtnCegadatok"));
     plainPrinter_ = new QPushButton(QStringLiteral("Sima papiros nyomtató beállítása"), this);
+    plainPrinter_->setObjectName(QStringLiteral("BtnSimaNyomtato"));
     chequePrinter_ = new QPushButton(QStringLiteral("Csekkes első oldal nyomtató beállítása"), this);
+    chequePrinter_->setObjectName(QStringLiteral("BtnCsekkesNyomtato"));
     testPrint_ = new QPushButton(QStringLiteral("Próba nyomtatás"), this);
+    testPrint_->setObjectName(QStringLiteral("BtnProbaNyomtatas"));
     auto* close = new QPushButton(QStringLiteral("&Bezárás"), this);
+    close->setObjectName(QStringLiteral("BtnBezaras"));
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {companyData_, plainPrinter_, chequePrinter_, testPrint_}) {
         buttons->addWidget(b);

@@ -20,8 +20,11 @@ TFormServerProblem::TFormServerProblem(const QString& programFolder, const Conne
     text_->setReadOnly(true);
     text_->setMinimumSize(560, 300);
     settingsButton_ = new QPushButton(QStringLiteral("Mysql Szerver &beállítások"), this);
+    settingsButton_->setObjectName(QStringLiteral("BtnBeallitasok"));
     installButton_ = new QPushButton(QStringLiteral("Mysql Szerver &Telepítése"), this);
+    installButton_->setObjectName(QStringLiteral("BtnTelepites"));
     exitButton_ = new QPushButton(QStringLiteral("&Kilépés"), this);
+    exitButton_->setObjectName(QStringLiteral("BtnKilepes"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(settingsButton_);
     buttons->addWidget(installButton_);

@@ -26,6 +26,11 @@ TFormServerSettings::TFormServerSettings(const QString& programFolder, const Con
     host_->setEnabled(false);
     port_->setEnabled(false);
     label_ = new QLabel(QStringLiteral("Adja meg a jelenleg beállított nevet és jeszót!"), this);
+    label_->setObjectName(QStringLiteral("Label1"));
+    user_->setObjectName(QStringLiteral("EditUser"));
+    password_->setObjectName(QStringLiteral("EditPassword"));
+    host_->setObjectName(QStringLiteral("EditHost"));
+    port_->setObjectName(QStringLiteral("EditPort"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Felhasználó:"), user_);
@@ -33,7 +38,9 @@ TFormServerSettings::TFormServerSettings(const QString& programFolder, const Con
     form->addRow(QStringLiteral("Szerver:"), host_);
     form->addRow(QStringLiteral("Port:"), port_);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("BitBtnOK"));
     auto* cancel = new QPushButton(QStringLiteral("Mégsem"), this);
+    cancel->setObjectName(QStringLiteral("BitBtnMegsem"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

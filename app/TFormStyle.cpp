@@ -36,10 +36,12 @@ TFormStyle::TFormStyle(const QString& programFolder, const QString& companyFolde
     setObjectName(QStringLiteral("TFormStyle"));
     setHelpTopic(QStringLiteral("beallitasok"));
     auto* colours = new QGroupBox(QStringLiteral("Színek"), this);
+    colours->setObjectName(QStringLiteral("GroupBoxSzinek"));
     auto* grid = new QGridLayout(colours);
     const QString names[3] = {QStringLiteral("Normál ablak"), QStringLiteral("Segéd ablak"), QStringLiteral("Üzenet ablak")};
     for (int i = 0; i < 3; ++i) {
         samples_[i] = new QLabel(names[i], colours);
+        samples_[i]->setObjectName(QStringLiteral("LabelMinta%1").arg(i));
         samples_[i]->setAutoFillBackground(true);
         samples_[i]->setMinimumWidth(160);
         samples_[i]->setAlignment(Qt::AlignCenter);
@@ -56,6 +58,7 @@ TFormStyle::TFormStyle(const QString& programFolder, const QString& companyFolde
     }
 
     auto* enter = new QGroupBox(QStringLiteral("ENTER billentyű"), this);
+    enter->setObjectName(QStringLiteral("RGEnter"));
     auto* enterLayout = new QVBoxLayout(enter);
     enterConfirms_ = new QRadioButton(QStringLiteral("Rendben"), enter);
     enterNext_ = new QRadioButton(QStringLiteral("Következő mező"), enter);
@@ -64,6 +67,7 @@ TFormStyle::TFormStyle(const QString& programFolder, const QString& companyFolde
     (edited_.enterStyle == HandlingStyle::kEnterMovesToNextField ? enterNext_ : enterConfirms_)->setChecked(true);
 
     auto* look = new QGroupBox(QStringLiteral("Megjelenés"), this);
+    look->setObjectName(QStringLiteral("RGMegjelenes"));
     auto* lookLayout = new QVBoxLayout(look);
     plain_ = new QRadioButton(QStringLiteral("Alap"), look);
     custom_ = new QRadioButton(QStringLiteral("Egyedi"), look);
@@ -72,12 +76,16 @@ TFormStyle::TFormStyle(const QString& programFolder, const QString& companyFolde
     (edited_.customAppearance ? custom_ : plain_)->setChecked(true);
 
     mixed_ = new QCheckBox(QStringLiteral("Vegyes nyelvü példányok nyomtatása"), this);
+    mixed_->setObjectName(QStringLiteral("CheckBoxVegyes"));
     mixed_->setChecked(ini_.UTSOMAGYAR);
     auto* printer = new QPushButton(QStringLiteral("Nyom&tató beállitás"), this);
+    printer->setObjectName(QStringLiteral("BtnNyomtato"));
     printer->setEnabled(false);  // the printer setup comes with printing
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("BitBtnOK"));
     auto* cancel = new QPushButton(QStringLiteral("Mégsem"), this);
+    cancel->setObjectName(QStringLiteral("BitBtnMegsem"));
     auto* row = new QHBoxLayout;
     row->addWidget(enter);
     row->addWidget(look);

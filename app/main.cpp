@@ -1,5 +1,6 @@
 #include "AppContext.h"
 #include "DatabaseError.h"
+#include "EventPump.h"
 #include "Launcher.h"
 #include "LocalServer.h"
 #include "ProgramFolder.h"
@@ -7,8 +8,10 @@
 #include "QtPrompts.h"
 #include "SqlWaitCursor.h"
 #include "StartUp.h"
+#include "TNetTbl.h"
 #include "TFoKepernyo.h"
 #include "TFormServerProblem.h"
+#include "Translation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +35,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Bilvora"));
     QtPrompts prompts;
     prompt::install(&prompts);
+    translation::routePrompts();
+    // "/net" in the first parameter: writes of the shared-file data sources take the lock file.
+    TNetTbl::setNetworkMode(argc > 1 && TNetTbl::networkParameter(QString::fromLocal8Bit(argv[1])));
+    eventpump::setHook([] { QApplication::processEvents(); });
     sqlwait::setHook([](bool busy) {
         if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
         else QApplication::restoreOverrideCursor();

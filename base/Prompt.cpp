@@ -19,7 +19,16 @@ Service*& installed() {
     return s;
 }
 
+std::function<QString(const QString&)>& translator() {
+    static std::function<QString(const QString&)> t;
+    return t;
+}
+
 } // namespace
+
+void setTranslator(std::function<QString(const QString&)> translate) { translator() = std::move(translate); }
+
+QString translated(const QString& text) { return translator() ? translator()(text) : text; }
 
 void install(Service* service) { installed() = service; }
 
@@ -33,7 +42,7 @@ void message(const QString& caption, const QString& text, Icon icon) {
     r.kind = Kind::Message;
     r.icon = icon;
     r.caption = caption;
-    r.text = text;
+    r.text = translated(text);
     r.buttons = {Button::Ok};
     r.defaultButton = Button::Ok;
     current().ask(r);
@@ -46,7 +55,7 @@ bool question(const QString& caption, const QString& text, bool defaultYes) {
     r.kind = Kind::Question;
     r.icon = Icon::Question;
     r.caption = caption;
-    r.text = text;
+    r.text = translated(text);
     r.buttons = {Button::Yes, Button::No};
     r.defaultButton = defaultYes ? Button::Yes : Button::No;
     return current().ask(r).button == Button::Yes;
@@ -56,7 +65,7 @@ bool input(const QString& caption, const QString& label, QString& value) {
     Request r;
     r.kind = Kind::Input;
     r.caption = caption;
-    r.text = label;
+    r.text = translated(label);
     r.value = value;
     r.buttons = {Button::Ok, Button::Cancel};
     r.defaultButton = Button::Ok;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace prompt {
 
 enum class Kind { Message, Question, Input, OpenFile, SaveFile, Folder };
@@ -39,6 +41,13 @@ public:
 /// default, which answers every question with its default button and records nothing.
 void install(Service* service);
 Service& current();
+
+/// Installs the translation of message texts: the text of every message box, question and input
+/// box passes through it before the service sees it (empty: texts go unchanged). The GUI installs
+/// the interface translation; logic code hands over its texts untranslated.
+void setTranslator(std::function<QString(const QString&)> translate);
+/// `text` through the installed translation.
+QString translated(const QString& text);
 
 /// A message box with an OK button.
 void message(const QString& caption, const QString& text, Icon icon = Icon::Information);

@@ -1,5 +1,7 @@
 #include "TFormKeres.h"
 
+#include "Translation.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,7 +15,11 @@ TFormKeres::TFormKeres(QWidget* parent) : BaseDialog(parent) {
     setObjectName(QStringLiteral("TFormKeres"));
     setWindowTitle(QStringLiteral("Keresés"));
 
-    prompt_ = new QLabel(QStringLiteral("Keresett szöveg:"), this);
+    // The prompt is the caller's, translated as a text set by code.
+    prompt_ = new QLabel(this);
+    prompt_->setObjectName(QStringLiteral("Label1"));
+    windowtreatment::setTextsFromCode(prompt_);
+    setPrompt(QStringLiteral("Keresett szöveg:"));
     text_ = new QLineEdit(this);
     text_->setObjectName(QStringLiteral("Edit1"));
     prompt_->setBuddy(text_);
@@ -25,8 +31,11 @@ TFormKeres::TFormKeres(QWidget* parent) : BaseDialog(parent) {
 
     modeBox_ = new QGroupBox(QStringLiteral("Keresési mód"), this);
     modeBox_->setObjectName(QStringLiteral("RGMod"));
+    // A radio group: its buttons' captions are its items in the translation.
     fromStart_ = new QRadioButton(QStringLiteral("Keresés előlről"), modeBox_);
+    fromStart_->setObjectName(QStringLiteral("RBElolrol"));
     afterCurrent_ = new QRadioButton(QStringLiteral("Keresés az adott pozició után"), modeBox_);
+    afterCurrent_->setObjectName(QStringLiteral("RBPozicioUtan"));
     fromStart_->setChecked(true);
     auto* modeLayout = new QVBoxLayout(modeBox_);
     modeLayout->addWidget(fromStart_);
@@ -42,7 +51,7 @@ TFormKeres::TFormKeres(QWidget* parent) : BaseDialog(parent) {
     layout->addLayout(buttons);
 }
 
-void TFormKeres::setPrompt(const QString& prompt) { prompt_->setText(prompt); }
+void TFormKeres::setPrompt(const QString& prompt) { prompt_->setText(translation::text(prompt)); }
 QString TFormKeres::prompt() const { return prompt_->text(); }
 
 void TFormKeres::setOptionsVisible(bool anywhere, bool ignoreCase, bool mode) {

@@ -22,7 +22,7 @@ public:
 
     explicit TFormKeres(QWidget* parent = nullptr);
 
-    /// The label in front of the text field ("Partner név:").
+    /// The label in front of the text field ("Partner név:"), translated through "Strings.lng".
     void setPrompt(const QString& prompt);
     QString prompt() const;
     /// Which options are shown: "Szöveg részlet bárhol", the case option and "Keresési mód".

@@ -14,6 +14,7 @@ TFormSzamologep::TFormSzamologep(QWidget* parent) : BaseDialog(parent, WindowKin
     setWindowTitle(QStringLiteral("Számológép"));
     tape_ = new QListWidget(this);
     tape_->setObjectName(QStringLiteral("ListSzalag"));
+    windowtreatment::setTextsFromCode(tape_);
     tape_->setFocusPolicy(Qt::NoFocus);
     tape_->setMinimumHeight(120);
     display_ = new QLineEdit(this);

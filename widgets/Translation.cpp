@@ -4,6 +4,7 @@
 #include "FileLookup.h"
 #include "HandlingStyle.h"
 #include "ProgramFolder.h"
+#include "Prompt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,6 +108,13 @@ QString text(const QString& message) {
     const qsizetype lead = message.indexOf(core);
     return message.left(lead) + translated + message.mid(lead + core.size());
 }
+
+QString message(const QString& text) {
+    if (text.startsWith(QLatin1String("MySQL Error "))) return text;
+    return translation::text(text);
+}
+
+void routePrompts() { prompt::setTranslator(&translation::message); }
 
 bool saveStrings() {
     Strings& s = strings();

@@ -45,6 +45,12 @@ private:
 /// and for texts that cannot stand as a key in the file (empty, or holding "=", or beginning
 /// with "[" or ";"). Line breaks are kept in the file as "\n" and "\r".
 QString text(const QString& message);
+/// The translation of a message box's text: text(), except for the server's own error texts
+/// ("MySQL Error ..."), which change with the data and would fill the file with one key each.
+QString message(const QString& text);
+/// Routes the texts of every message box, question and input box of the prompt service through
+/// message(); the program does it once at start.
+void routePrompts();
 /// Saves "Strings.lng" when texts were added; done once at program end (when the application
 /// quits). False when it could not be written.
 bool saveStrings();

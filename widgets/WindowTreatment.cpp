@@ -94,6 +94,28 @@ QString controlName(const QWidget* w) {
     return {};
 }
 
+const char* const kTextsFromCode = "textsFromCode";
+
+bool textsFromCode(const QWidget* w) { return w->property(kTextsFromCode).toBool(); }
+
+/// The radio buttons of a radio group: a group box whose own controls are all radio buttons.
+QList<QRadioButton*> radioItems(const QWidget* w) {
+    const auto* g = qobject_cast<const QGroupBox*>(w);
+    if (!g) return {};
+    QList<QRadioButton*> out;
+    for (QWidget* c : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (internal(c)) continue;
+        auto* r = qobject_cast<QRadioButton*>(c);
+        if (!r) return {};
+        out << r;
+    }
+    return out;
+}
+
+bool inRadioGroup(const QWidget* w) {
+    return qobject_cast<const QRadioButton*>(w) && w->parentWidget() && !radioItems(w->parentWidget()).isEmpty();
+}
+
 QString joinItems(const QStringList& items) {
     QString s;
     for (const QString& i : items) s += i + QLatin1Char(';');
@@ -293,8 +315,7 @@ void openHelp(const QString& programFolder, const QString& topic) {
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     if (!topic.isEmpty()) url.setFragment(topic);
     if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(url))
-        prompt::error(QStringLiteral("HIBA!"), translation::text(QStringLiteral("A súgó nem nyitható meg: ")) +
-                                                   QDir::toNativeSeparators(path));
+        prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A súgó nem nyitható meg: ") + QDir::toNativeSeparators(path));
 }
 
 ScaleFactors scaleFactors(const ResizeSettings& s, const QSize& window, const QSize& screen) {
@@ -359,8 +380,15 @@ bool translateWindow(QWidget* window, const QString& windowName, const QString& 
     const QString caption = QStringLiteral(".caption"), hint = QStringLiteral(".hint"), items = QStringLiteral(".items");
     for (QWidget* w : controlsOf(window)) {
         const QString name = controlName(w);
-        if (name.isEmpty()) continue;
-        if (auto* l = qobject_cast<QLabel*>(w)) {
+        if (name.isEmpty() || textsFromCode(w) || inRadioGroup(w)) continue;
+        if (const QList<QRadioButton*> radios = radioItems(w); !radios.isEmpty()) {
+            auto* g = static_cast<QGroupBox*>(w);
+            g->setTitle(file.lookup(name + caption, g->title()));
+            QStringList current;
+            for (const QRadioButton* r : radios) current << r->text();
+            const QStringList translated = splitItems(file.lookup(name + items, joinItems(current)));
+            for (qsizetype i = 0; i < radios.size() && i < translated.size(); ++i) radios.at(i)->setText(translated.at(i));
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->pixmap().isNull()) l->setText(file.lookup(name + caption, l->text()));
         } else if (auto* tb = qobject_cast<QToolButton*>(w)) {
             tb->setToolTip(file.lookup(name + hint, tb->toolTip()));
@@ -394,6 +422,23 @@ bool translateWindow(QWidget* window, const QString& windowName, const QString& 
         }
     }
     return file.save();
+}
+
+void setTextsFromCode(QWidget* control) { control->setProperty(kTextsFromCode, true); }
+
+QList<QWidget*> untranslatable(QWidget* window) {
+    QList<QWidget*> out;
+    for (QWidget* w : controlsOf(window)) {
+        if (!controlName(w).isEmpty() || textsFromCode(w) || inRadioGroup(w)) continue;
+        bool hasText = false;
+        if (const auto* l = qobject_cast<const QLabel*>(w)) hasText = l->pixmap().isNull() && !l->text().isEmpty();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) hasText = !b->text().isEmpty() || !b->toolTip().isEmpty();
+        else if (const auto* g = qobject_cast<const QGroupBox*>(w)) hasText = !g->title().isEmpty() || !radioItems(g).isEmpty();
+        else if (const auto* c = qobject_cast<const QComboBox*>(w)) hasText = c->count() > 0;
+        else if (const auto* lw = qobject_cast<const QListWidget*>(w)) hasText = lw->count() > 0;
+        if (hasText) out << w;
+    }
+    return out;
 }
 
 namespace {

@@ -116,11 +116,20 @@ void scaleWindow(QWidget* window, const ScaleFactors& f);
 /// Translates a window from the ".lng" file at `lngPath` ([Translation]): the title
 /// (name.caption), captions of labels, buttons, check boxes, radio buttons and group boxes
 /// (control.caption), hints of tool buttons, spin boxes and panels (control.hint), items of combo
-/// boxes and list boxes (control.items, each item followed by ";"). Missing keys are added with
+/// boxes, list boxes and radio groups (control.items, each item followed by ";"; a radio group is
+/// a group box holding only radio buttons, its items their captions). Missing keys are added with
 /// the current texts and the file saved only then. Controls are known by their objectName; an
 /// unnamed label of a named field (a form row) goes by the field's name followed by "Label".
-/// False when the file had to be saved and could not be.
+/// Controls marked with setTextsFromCode() are left alone. False when the file had to be saved
+/// and could not be.
 bool translateWindow(QWidget* window, const QString& windowName, const QString& lngPath);
+/// Marks a control whose texts the code sets from data or per use (a list filled from a table, a
+/// prompt the caller chooses): the window's ".lng" file neither records nor replaces them, which
+/// would bring back a list as it stood when the file was written.
+void setTextsFromCode(QWidget* control);
+/// The controls of a window whose caption, hint or items the translation cannot reach because
+/// they have no name (and are not marked with setTextsFromCode()).
+QList<QWidget*> untranslatable(QWidget* window);
 
 /// The main menu from its file of plain lines name=caption ("<window>-<menu>.ini"): when the file
 /// exists each line sets the caption of the item of that name anywhere in the menu; when it does

@@ -100,6 +100,7 @@ TFormCikk::TFormCikk(StartUpResult& context, TUniSQLTable& table, bool newArticl
     codeRow->addWidget(newCode_);
     codeRow->addStretch();
     form->addRow(QStringLiteral("Cikkszám: "), codeRow);
+    static_cast<QLabel*>(form->labelForField(codeRow))->setBuddy(code_);
     form->addRow(QStringLiteral("Vám tarifa vagy Szj. kód:"), tariff_);
     form->addRow(QStringLiteral("Cikk megnevezés:"), name_);
     form->addRow(QStringLiteral("ÁFA:"), vat_);
@@ -125,6 +126,9 @@ TFormCikk::TFormCikk(StartUpResult& context, TUniSQLTable& table, bool newArticl
 
 void TFormCikk::load() {
     TUniSQLDatabase& db = *table_.Database();
+    // Filled from the data: the translation must not bring back the lists of an earlier opening.
+    for (QWidget* w : {static_cast<QWidget*>(vat_), static_cast<QWidget*>(type_), static_cast<QWidget*>(workNumber_)})
+        windowtreatment::setTextsFromCode(w);
     // The keys offered are those in force today; an earlier period's key may still be typed.
     ctx_.afak->Activate(clock_::today());
     for (const TAfa* a : ctx_.afak->Active()) vat_->addItem(a->listText);

@@ -33,6 +33,7 @@ TFormFizModval::TFormFizModval(QWidget* parent) : BaseDialog(parent) {
 
     languages_ = new QComboBox(this);
     languages_->setObjectName(QStringLiteral("CBNyelv"));
+    windowtreatment::setTextsFromCode(languages_);  // the settings' list, not the translation's
     languages_->addItems(ctx.ini.languages);
     languages_->setCurrentIndex(languages_->count() > 0 ? 0 : -1);
 

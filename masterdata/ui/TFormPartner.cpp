@@ -68,6 +68,7 @@ TFormPartner::TFormPartner(TUniSQLTable& table, bool newPartner, QWidget* parent
     codeRow->addWidget(newCode_);
     codeRow->addStretch();
     form->addRow(QStringLiteral("Partner kód:"), codeRow);
+    static_cast<QLabel*>(form->labelForField(codeRow))->setBuddy(code_);
     form->addRow(QStringLiteral("Partner neve:"), name1_);
     form->addRow(QStringLiteral("-folytatás:"), name2_);
     form->addRow(QStringLiteral("Irányitó sz.:"), irsz_);

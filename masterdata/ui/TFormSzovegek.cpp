@@ -27,6 +27,7 @@ TFormSzovegek::TFormSzovegek(QWidget* parent)
     setHelpTopic(QStringLiteral("torzsadatok"));
     languages_ = new QComboBox(this);
     languages_->setObjectName(QStringLiteral("CBNyelv"));
+    windowtreatment::setTextsFromCode(languages_);  // the settings' list, not the translation's
     languages_->addItems(appContext()->ini.languages);
     languages_->setCurrentIndex(languages_->count() > 0 ? 0 : -1);
     open_ = new QPushButton(QStringLiteral("&Megnyitás"), this);

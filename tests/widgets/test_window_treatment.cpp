@@ -5,8 +5,10 @@
 #include "BaseDialog.h"
 #include "IniFile.h"
 #include "PlainLines.h"
+#include "Prompt.h"
 #include "Scripted.h"
 #include "StartUp.h"
+#include "TFormKeres.h"
 #include "TestSupport.h"
 #include "Translation.h"
 #include "WindowGeometry.h"
@@ -303,6 +305,89 @@ TEST(Translation, MessageTextsAreLookedUpInStringsLng) {
     translation::resetStrings();
     EXPECT_EQ(translation::text("  Nincs adat!"), QString("  No data!"));
     EXPECT_EQ(translation::text(twoLines), QString("First line\nSecond line"));
+}
+
+TEST(Translation, MessageBoxTextsGoThroughStringsLng) {
+    Program p;
+    p.context.style.customAppearance = true;
+    IniFile strings(p.path("Strings.lng"));
+    strings.writeString("Translation", "Nincs adat!", "No data!");
+    strings.writeString("Translation", "Gépszám:", "Workstation:");
+    ASSERT_TRUE(strings.save());
+    testsupport::ScriptedPrompts prompts;
+    translation::routePrompts();
+    prompt::error("HIBA!", "Nincs adat!");
+    prompt::question("FIGYELEM!", "Törölni akarja?");
+    QString value = "1";
+    prompt::input("BILVORA", "Gépszám:", value);
+    prompt::error("HIBA!", "MySQL Error Duplicate entry 'x' for key 'y'");
+    prompt::setTranslator({});
+    EXPECT_EQ(prompts.texts(), (QStringList{"No data!", "Törölni akarja?", "Workstation:",
+                                            "MySQL Error Duplicate entry 'x' for key 'y'"}));
+    EXPECT_EQ(prompts.asked.first().caption, QString("HIBA!"));
+    // A new text is added for the translator; the server's own error texts are not.
+    ASSERT_TRUE(translation::saveStrings());
+    IniFile saved(p.path("Strings.lng"));
+    EXPECT_EQ(saved.readSection("Translation"), (QStringList{"Nincs adat!", "Gépszám:", "Törölni akarja?"}));
+}
+
+TEST(Translation, SearchDialogOptionsReachTheFileAndItsPromptComesFromStringsLng) {
+    Program p;
+    p.context.style.customAppearance = true;
+    {
+        TFormKeres k;
+        k.setPrompt("Partner név:");
+        EXPECT_TRUE(windowtreatment::untranslatable(&k).isEmpty());
+        showAndWait(k);
+        k.close();
+    }
+    IniFile ini(p.path("TFormKeres.lng"));
+    EXPECT_EQ(ini.readString("Translation", "RGMod.items", "@"), QString("Keresés előlről;Keresés az adott pozició után;"));
+    EXPECT_EQ(ini.readString("Translation", "RGMod.caption", "@"), QString("Keresési mód"));
+    EXPECT_EQ(ini.readString("Translation", "CBBarhol.caption", "@"), QString("Szöveg részlet bárhol"));
+    // The prompt is the caller's: one in the window's file would come back for every caller.
+    EXPECT_EQ(ini.readString("Translation", "Label1.caption", "@"), QString("@"));
+    ini.writeString("Translation", "RGMod.items", "From the start;After the current row;");
+    ASSERT_TRUE(ini.save());
+    ASSERT_TRUE(translation::saveStrings());
+    IniFile strings(p.path("Strings.lng"));
+    EXPECT_EQ(strings.readString("Translation", "Partner név:", "@"), QString("Partner név:"));
+    strings.writeString("Translation", "Partner kód:", "Partner code:");
+    ASSERT_TRUE(strings.save());
+    translation::resetStrings();
+
+    TFormKeres k;
+    k.setPrompt("Partner kód:");
+    showAndWait(k);
+    EXPECT_EQ(k.fromStartButton()->text(), QString("From the start"));
+    EXPECT_EQ(k.afterCurrentButton()->text(), QString("After the current row"));
+    EXPECT_EQ(k.promptLabel()->text(), QString("Partner code:"));
+    k.close();
+}
+
+TEST(Translation, ListsTheCodeFillsAreNeitherWrittenNorReplaced) {
+    Program p;
+    p.context.style.customAppearance = true;
+    {
+        TTestAblak w;
+        windowtreatment::setTextsFromCode(w.combo);
+        showAndWait(w);
+        w.close();
+    }
+    IniFile ini(p.path("TTestAblak.lng"));
+    EXPECT_EQ(ini.readString("Translation", "CbxTipus.items", "@"), QString("@"));
+    EXPECT_EQ(ini.readString("Translation", "LbLista.items", "@"), QString("Alma;Körte;"));
+    ini.writeString("Translation", "CbxTipus.items", "Egy;");
+    ASSERT_TRUE(ini.save());
+
+    TTestAblak w;
+    windowtreatment::setTextsFromCode(w.combo);
+    w.combo->addItem("Három");
+    w.combo->setCurrentIndex(2);
+    showAndWait(w);
+    EXPECT_EQ(w.combo->count(), 3);
+    EXPECT_EQ(w.combo->currentText(), QString("Három"));
+    w.close();
 }
 
 TEST(Colours, WindowAndLabelsTakeTheColoursOfTheWindowsKind) {
