@@ -8,8 +8,6 @@
 #include <QSaveFile>
 #include <QSet>
 
-#include <algorithm>
-
 #include <sys/stat.h>
 
 namespace {
@@ -143,17 +141,18 @@ void IniFile::load() {
     if (stamped) Cache::entries().insert(Cache::key(path_), Cache::Entry{stamp, sections_});
 }
 
-void IniFile::Section::addEntry(qsizetype line) {
-    const QString k = foldedName(lines[line].key);
-    if (!keys.contains(k)) keys.insert(k, line);
-    entryEnd = std::max(entryEnd, line + 1);
-}
-
-void IniFile::Section::reindex() {
+void IniFile::Section::index() const {
+    if (indexed) return;
     keys.clear();
+    keys.reserve(lines.size());
     entryEnd = 0;
-    for (qsizetype j = 0; j < lines.size(); ++j)
-        if (lines[j].entry) addEntry(j);
+    // Backwards, so that the first line of a repeated key is the one that stays.
+    for (qsizetype j = lines.size() - 1; j >= 0; --j) {
+        if (!lines[j].entry) continue;
+        keys.insert(foldedName(lines[j].key), j);
+        if (entryEnd == 0) entryEnd = j + 1;
+    }
+    indexed = true;
 }
 
 IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path) {
@@ -199,9 +198,7 @@ void IniFile::parse(const QByteArray& bytes) {
             line.key = trimmed(QStringView(t).left(eq));
             line.value = trimmed(QStringView(t).mid(eq + 1));
         }
-        Section& current = sections_.last();
-        current.lines.append(line);
-        if (line.entry) current.addEntry(current.lines.size() - 1);
+        sections_.last().lines.append(line);
     }
 }
 
@@ -214,9 +211,11 @@ qsizetype IniFile::findSection(const QString& section) const {
 IniFile::Pos IniFile::find(const QString& section, const QString& key) const {
     const QString s = oneLine(section), k = foldedName(oneLine(key));
     for (qsizetype i = 0; i < sections_.size(); ++i) {
-        if (!sections_[i].hasHeader || !sameName(sections_[i].name, s)) continue;
-        const auto it = sections_[i].keys.constFind(k);
-        if (it != sections_[i].keys.cend()) return {i, *it};
+        const Section& sec = sections_[i];
+        if (!sec.hasHeader || !sameName(sec.name, s)) continue;
+        sec.index();
+        const auto it = sec.keys.constFind(k);
+        if (it != sec.keys.cend()) return {i, *it};
     }
     return {};
 }
@@ -284,12 +283,14 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         si = sections_.size() - 1;
     }
     Section& sec = sections_[si];
+    sec.index();
     // After the last key of the section, or right after its header: no key moves.
     const qsizetype at = sec.entryEnd;
     Line& before = at == 0 ? sec.header : sec.lines[at - 1];
     if (before.eol.isEmpty()) before.eol = kCrLf;
     sec.lines.insert(at, line);
-    sec.addEntry(at);
+    sec.keys.insert(foldedName(k), at);
+    sec.entryEnd = at + 1;
     modified_ = true;
 }
 
@@ -351,7 +352,7 @@ void IniFile::deleteKey(const QString& section, const QString& key) {
     for (Section& sec : sections_) {
         if (!sec.hasHeader || !sameName(sec.name, s)) continue;
         if (sec.lines.removeIf([&](const Line& l) { return l.entry && sameName(l.key, k); }) > 0) {
-            sec.reindex();
+            sec.indexed = false;
             modified_ = true;
         }
     }

@@ -93,11 +93,13 @@ private:
         Line header;
         QList<Line> lines;
         // The first line of each key (case-folded name), and the position after the last key:
-        // lookups and appends stay constant-time in sections of many thousand keys.
-        QHash<QString, qsizetype> keys;
-        qsizetype entryEnd = 0;
-        void addEntry(qsizetype line);
-        void reindex();
+        // lookups and appends stay constant-time in sections of many thousand keys. Built at the
+        // first lookup in the section (a section never looked at costs nothing), and only from
+        // the lines, so copies sharing the lines may share it too.
+        mutable QHash<QString, qsizetype> keys;
+        mutable qsizetype entryEnd = 0;
+        mutable bool indexed = false;
+        void index() const;
     };
     struct Cache;
     struct Pos {
