@@ -5,6 +5,7 @@
 #include "CompanyDatabases.h"
 #include "DatabaseError.h"
 #include "FileLookup.h"
+#include "FileReplace.h"
 #include "Launcher.h"
 #include "OutsidePrograms.h"
 #include "Prompt.h"
@@ -577,8 +578,7 @@ void TFoKepernyo::newVersion() {
         return;
     }
     const QString copy = QDir(s_.programFolder).filePath(QStringLiteral("_Newver.exe"));
-    QFile::remove(findFile(s_.programFolder, QStringLiteral("_Newver.exe")));
-    if (!QFile::copy(source, copy) || !launcher::start(copy, {}, s_.programFolder)) {
+    if (!filereplace::copyReplacing(source, copy) || !launcher::start(copy, {}, s_.programFolder)) {
         prompt::error(QStringLiteral("HIBA!"), QStringLiteral("Az új verzió nem indítható."));
         return;
     }

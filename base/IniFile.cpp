@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,9 +36,99 @@ bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+QString foldedName(const QString& s) {
+    return s.toCaseFolded();
+}
+
+// True when the file at `path` holds exactly `bytes`.
+bool sameAsOnDisk(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() != bytes.size()) return false;
+    return f.readAll() == bytes;
+}
+
 } // namespace
 
+// The parsed files kept while a ReadCache lives, each with the state of the file it came from.
+struct IniFile::Cache {
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        timespec changed{};
+        bool operator==(const Stamp& o) const {
+            return device == o.device && inode == o.inode && size == o.size &&
+                   modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+                   changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+        }
+    };
+    struct Entry {
+        Stamp stamp;
+        QList<Section> sections;
+    };
+
+    static int& depth() {
+        static int d = 0;
+        return d;
+    }
+    static QHash<QString, Entry>& entries() {
+        static QHash<QString, Entry> e;
+        return e;
+    }
+    static QHash<QString, int>& parses() {
+        static QHash<QString, int> p;
+        return p;
+    }
+    static QString key(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+    static bool stampOf(const QString& path, Stamp* out) {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        out->device = st.st_dev;
+        out->inode = st.st_ino;
+        out->size = st.st_size;
+        out->modified = st.st_mtim;
+        out->changed = st.st_ctim;
+        return true;
+    }
+    /// Keeps `sections` as the content of the file at `path` as it is on disk now.
+    static void keep(const QString& path, const QList<Section>& sections) {
+        Stamp stamp;
+        if (stampOf(path, &stamp))
+            entries().insert(key(path), Entry{stamp, sections});
+        else
+            entries().remove(key(path));
+    }
+};
+
+IniFile::ReadCache::ReadCache() {
+    ++Cache::depth();
+}
+
+IniFile::ReadCache::~ReadCache() {
+    if (--Cache::depth() == 0) Cache::entries().clear();
+}
+
+int IniFile::parseCount(const QString& path) {
+    return Cache::parses().value(Cache::key(findFile(path)), 0);
+}
+
 IniFile::IniFile(const QString& path) : path_(findFile(path)) {
+    load();
+}
+
+void IniFile::load() {
+    const bool caching = Cache::depth() > 0;
+    Cache::Stamp stamp;
+    // Taken before reading: a file changed while it is read does not match the kept copy later.
+    const bool stamped = caching && Cache::stampOf(path_, &stamp);
+    if (stamped) {
+        const auto it = Cache::entries().constFind(Cache::key(path_));
+        if (it != Cache::entries().cend() && it->stamp == stamp) {
+            sections_ = it->sections;
+            return;
+        }
+    }
     QFile f(path_);
     if (!f.exists()) return;
     if (!f.open(QIODevice::ReadOnly)) {
@@ -44,6 +137,22 @@ IniFile::IniFile(const QString& path) : path_(findFile(path)) {
         return;
     }
     parse(f.readAll());
+    ++Cache::parses()[Cache::key(path_)];
+    if (stamped) Cache::entries().insert(Cache::key(path_), Cache::Entry{stamp, sections_});
+}
+
+void IniFile::Section::index() const {
+    if (indexed) return;
+    keys.clear();
+    keys.reserve(lines.size());
+    entryEnd = 0;
+    // Backwards, so that the first line of a repeated key is the one that stays.
+    for (qsizetype j = lines.size() - 1; j >= 0; --j) {
+        if (!lines[j].entry) continue;
+        keys.insert(foldedName(lines[j].key), j);
+        if (entryEnd == 0) entryEnd = j + 1;
+    }
+    indexed = true;
 }
 
 IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path) {
@@ -100,12 +209,13 @@ qsizetype IniFile::findSection(const QString& section) const {
 }
 
 IniFile::Pos IniFile::find(const QString& section, const QString& key) const {
-    const QString s = oneLine(section), k = oneLine(key);
+    const QString s = oneLine(section), k = foldedName(oneLine(key));
     for (qsizetype i = 0; i < sections_.size(); ++i) {
-        if (!sections_[i].hasHeader || !sameName(sections_[i].name, s)) continue;
-        const QList<Line>& lines = sections_[i].lines;
-        for (qsizetype j = 0; j < lines.size(); ++j)
-            if (lines[j].entry && sameName(lines[j].key, k)) return {i, j};
+        const Section& sec = sections_[i];
+        if (!sec.hasHeader || !sameName(sec.name, s)) continue;
+        sec.index();
+        const auto it = sec.keys.constFind(k);
+        if (it != sec.keys.cend()) return {i, *it};
     }
     return {};
 }
@@ -173,12 +283,14 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         si = sections_.size() - 1;
     }
     Section& sec = sections_[si];
-    qsizetype at = 0; // after the last key of the section, or right after its header
-    for (qsizetype j = 0; j < sec.lines.size(); ++j)
-        if (sec.lines[j].entry) at = j + 1;
+    sec.index();
+    // After the last key of the section, or right after its header: no key moves.
+    const qsizetype at = sec.entryEnd;
     Line& before = at == 0 ? sec.header : sec.lines[at - 1];
     if (before.eol.isEmpty()) before.eol = kCrLf;
     sec.lines.insert(at, line);
+    sec.keys.insert(foldedName(k), at);
+    sec.entryEnd = at + 1;
     modified_ = true;
 }
 
@@ -201,18 +313,30 @@ bool IniFile::valueExists(const QString& section, const QString& key) const {
 QStringList IniFile::readSection(const QString& section) const {
     const QString s = oneLine(section);
     QStringList keys;
+    QSet<QString> seen;
     for (const Section& sec : sections_) {
         if (!sec.hasHeader || !sameName(sec.name, s)) continue;
-        for (const Line& line : sec.lines)
-            if (line.entry && !keys.contains(line.key, Qt::CaseInsensitive)) keys.append(line.key);
+        for (const Line& line : sec.lines) {
+            if (!line.entry) continue;
+            const QString k = foldedName(line.key);
+            if (seen.contains(k)) continue;
+            seen.insert(k);
+            keys.append(line.key);
+        }
     }
     return keys;
 }
 
 QStringList IniFile::readSections() const {
     QStringList names;
-    for (const Section& sec : sections_)
-        if (sec.hasHeader && !names.contains(sec.name, Qt::CaseInsensitive)) names.append(sec.name);
+    QSet<QString> seen;
+    for (const Section& sec : sections_) {
+        if (!sec.hasHeader) continue;
+        const QString n = foldedName(sec.name);
+        if (seen.contains(n)) continue;
+        seen.insert(n);
+        names.append(sec.name);
+    }
     return names;
 }
 
@@ -227,8 +351,10 @@ void IniFile::deleteKey(const QString& section, const QString& key) {
     const QString s = oneLine(section), k = oneLine(key);
     for (Section& sec : sections_) {
         if (!sec.hasHeader || !sameName(sec.name, s)) continue;
-        if (sec.lines.removeIf([&](const Line& l) { return l.entry && sameName(l.key, k); }) > 0)
+        if (sec.lines.removeIf([&](const Line& l) { return l.entry && sameName(l.key, k); }) > 0) {
+            sec.indexed = false;
             modified_ = true;
+        }
     }
 }
 
@@ -251,16 +377,23 @@ bool IniFile::save() {
         error_ = QStringLiteral("no file name");
         return false;
     }
+    const QByteArray bytes = toBytes();
+    // Settings are written back at every start: an unchanged file is not touched, so that a
+    // read-only one raises no error and its time stamp tells when it really changed.
+    if (sameAsOnDisk(path_, bytes)) {
+        modified_ = false;
+        return true;
+    }
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly)) {
         error_ = f.errorString();
         return false;
     }
-    const QByteArray bytes = toBytes();
     if (f.write(bytes) != bytes.size() || !f.commit()) {
         error_ = f.errorString();
         return false;
     }
     modified_ = false;
+    if (Cache::depth() > 0) Cache::keep(path_, sections_);
     return true;
 }

@@ -5,6 +5,7 @@
 // byte, so that reading a file, completing it with defaults and writing it back changes only what
 // was written.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -59,9 +60,24 @@ public:
     /// The content as it will be written: Windows-1250 bytes. Lines read from the file keep their
     /// own line ends; lines added or changed end in CR LF.
     QByteArray toBytes() const;
-    /// Writes the whole file (a temporary file renamed over the old one). False, with
+    /// Writes the whole file (a temporary file renamed over the old one). A file whose bytes on
+    /// disk already are the content is left alone (not even its time stamp changes). False, with
     /// errorString(), when it cannot be written or when the file could not be read at load.
     [[nodiscard]] bool save();
+
+    /// While an object of this class lives (one start-up, say), every file read by path is parsed
+    /// from disk once: later reads of the same path copy the parsed content, as long as the file
+    /// on disk is still the one parsed (size, time stamps and inode unchanged). A save through
+    /// this class updates the kept copy. Objects nest; the copies go with the outermost one.
+    class ReadCache {
+    public:
+        ReadCache();
+        ~ReadCache();
+        ReadCache(const ReadCache&) = delete;
+        ReadCache& operator=(const ReadCache&) = delete;
+    };
+    /// How many times the file at `path` has been parsed from disk in this process.
+    static int parseCount(const QString& path);
 
 private:
     struct Line {
@@ -76,12 +92,22 @@ private:
         QString name;
         Line header;
         QList<Line> lines;
+        // The first line of each key (case-folded name), and the position after the last key:
+        // lookups and appends stay constant-time in sections of many thousand keys. Built at the
+        // first lookup in the section (a section never looked at costs nothing), and only from
+        // the lines, so copies sharing the lines may share it too.
+        mutable QHash<QString, qsizetype> keys;
+        mutable qsizetype entryEnd = 0;
+        mutable bool indexed = false;
+        void index() const;
     };
+    struct Cache;
     struct Pos {
         qsizetype section = -1;
         qsizetype line = -1;
     };
 
+    void load();
     void parse(const QByteArray& bytes);
     Pos find(const QString& section, const QString& key) const;
     qsizetype findSection(const QString& section) const;

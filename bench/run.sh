@@ -50,4 +50,9 @@ if [ -x "$bin/bench_partner_browser" ]; then
   echo "== partner browser =="
   "$bin/bench_partner_browser" "${memargs[@]}" || rc=$?
 fi
+if [ -x "$bin/bench_startup_settings" ]; then
+  echo
+  echo "== start-up settings =="
+  "$bin/bench_startup_settings" || rc=$?
+fi
 exit $rc

@@ -4,12 +4,14 @@
 #include "CodePage.h"
 #include "DatabaseError.h"
 #include "FileLookup.h"
+#include "FileReplace.h"
 #include "IniFile.h"
 #include "IniOverlay.h"
 #include "Launcher.h"
 #include "ProgramFolder.h"
 #include "Prompt.h"
 #include "SqlWaitCursor.h"
+#include "SqlText.h"
 #include "TUniSQLQuery.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPair>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <memory>
@@ -121,21 +124,17 @@ void save(IniFile& ini) {
 }
 
 /// Copies `source` into `folder` under its own name, replacing a file of that name (in any
-/// capitalisation). False when the copy failed.
+/// capitalisation); the old file stays until the new one is complete. False when the copy failed.
 bool copyReplacing(const QString& source, const QString& folder, const QString& name) {
     QString target = findFile(folder, name);
-    if (QFileInfo::exists(target)) {
-        if (!QFile::remove(target)) return false;
-    } else {
-        target = QDir(folder).filePath(name);
-    }
-    return QFile::copy(source, target);
+    if (!QFileInfo::exists(target)) target = QDir(folder).filePath(name);
+    return filereplace::copyReplacing(source, target);
 }
 
 /// Copies `source` into `folder` under its own name unless a file of that name is already there.
 bool copyKeeping(const QString& source, const QString& folder, const QString& name) {
     if (QFileInfo::exists(findFile(folder, name))) return true;
-    return QFile::copy(source, QDir(folder).filePath(name));
+    return filereplace::copyIfMissing(source, QDir(folder).filePath(name));
 }
 
 void copyOrReport(bool ok, const QString& source) {
@@ -330,17 +329,87 @@ void runScript(TUniSQLDatabase& db, const QString& programFolder, const char* sc
     exec(db, {codepage::fromCp1250(file.readAll())});
 }
 
+namespace {
+
+/// The code tables of an empty company database with the statement of their default rows.
+const QList<QPair<QString, QString>>& defaultRows() {
+    static const QList<QPair<QString, QString>> rows = {
+        {QStringLiteral("FIZMOD"),
+         QStringLiteral(
+             "insert into FIZMOD (FIZKOD, MEGN) values ('0','Átutalás/Bank'), ('1','Kézpénz/Cash'), "
+             "('2','Compenz.'), ('3','Bank Transfer.'), ('4','Postai/Post'), ('5','Hat.id.bsz.megb'), "
+             "('6','Azonnali bsz.mb'), ('7','Elszámolási ut.'), ('8','Egyéb kp.nélk.');")},
+        {QStringLiteral("SZLAKAT"),
+         QStringLiteral("insert into SZLAKAT (RECNO, MEGN) values (0,'Normál'), (1,'Előleg szlámla'), "
+                        "(2,'Végszlámla'), (3,'Különleges szla.');")},
+        {QStringLiteral("SZORZO"), QStringLiteral("insert into SZORZO (JOVAIRAS, SZORZO) values ('T',-1), ('F',1);")},
+        {QStringLiteral("CIKKJEL"),
+         QStringLiteral("insert into CIKKJEL (CIKKJEL, MEGN) values ('01','Normál'), ('02','Anyagköltség'), "
+                        "('03','Munkadíj');")},
+    };
+    return rows;
+}
+
+/// The CREATE TABLE statements of create.sql, each with the name of its table.
+QList<QPair<QString, QString>> tableStatements(const QString& programFolder) {
+    const QString path = findFile(programFolder, QString::fromLatin1(kCreateScript));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("Nem olvasható: ") + QDir::toNativeSeparators(path));
+    static const QRegularExpression createTable(
+        QStringLiteral("^CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?`?(\\w+)`?"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<QPair<QString, QString>> statements;
+    for (const QString& statement : sqltext::split(codepage::fromCp1250(file.readAll()))) {
+        // Comment lines in front of a statement belong to it after the split.
+        QStringList lines = statement.split(QLatin1Char('\n'));
+        while (!lines.isEmpty() &&
+               (lines.first().trimmed().isEmpty() || lines.first().trimmed().startsWith(QLatin1String("--"))))
+            lines.removeFirst();
+        const QString text = lines.join(QLatin1Char('\n'));
+        const QRegularExpressionMatch m = createTable.match(text);
+        if (m.hasMatch()) statements.append({m.captured(1), text});
+    }
+    return statements;
+}
+
+} // namespace
+
 void insertDefaultRows(TUniSQLDatabase& db) {
-    exec(db,
-         {QStringLiteral(
-              "insert into FIZMOD (FIZKOD, MEGN) values ('0','Átutalás/Bank'), ('1','Kézpénz/Cash'), "
-              "('2','Compenz.'), ('3','Bank Transfer.'), ('4','Postai/Post'), ('5','Hat.id.bsz.megb'), "
-              "('6','Azonnali bsz.mb'), ('7','Elszámolási ut.'), ('8','Egyéb kp.nélk.');"),
-          QStringLiteral("insert into SZLAKAT (RECNO, MEGN) values (0,'Normál'), (1,'Előleg szlámla'), "
-                         "(2,'Végszlámla'), (3,'Különleges szla.');"),
-          QStringLiteral("insert into SZORZO (JOVAIRAS, SZORZO) values ('T',-1), ('F',1);"),
-          QStringLiteral("insert into CIKKJEL (CIKKJEL, MEGN) values ('01','Normál'), ('02','Anyagköltség'), "
-                         "('03','Munkadíj');")});
+    QStringList lines;
+    for (const auto& table : defaultRows())
+        lines << table.second;
+    exec(db, lines);
+}
+
+QStringList scriptTables(const QString& programFolder) {
+    QStringList names;
+    for (const auto& statement : tableStatements(programFolder))
+        names << statement.first;
+    return names;
+}
+
+QStringList completeSchema(TUniSQLDatabase& db, const QString& programFolder) {
+    QSet<QString> present;
+    for (const QString& t : column(db, {QStringLiteral("show tables")}, 0))
+        present << t.toUpper();
+    QStringList repaired;
+    for (const auto& [table, statement] : tableStatements(programFolder)) {
+        if (present.contains(table.toUpper())) continue;
+        exec(db, {statement});
+        present << table.toUpper();
+        repaired << table;
+    }
+    // A creation stopped before its default rows leaves the code tables empty, and the program
+    // cannot issue an invoice without payment methods, categories and the storno multipliers.
+    for (const auto& [table, statement] : defaultRows()) {
+        if (!present.contains(table)) continue;
+        const QStringList count = column(db, {QStringLiteral("select count(*) from ") + table}, 0);
+        if (count.value(0) != QLatin1String("0")) continue;
+        exec(db, {statement});
+        repaired << table;
+    }
+    return repaired;
 }
 
 void createCompanyDatabase(TUniSQLDatabase& server, TUniSQLDatabase& company, const QString& programFolder) {

@@ -95,6 +95,18 @@ void runScript(TUniSQLDatabase& db, const QString& programFolder, const char* sc
 /// Inserts the default rows of FIZMOD, SZLAKAT, SZORZO and CIKKJEL.
 void insertDefaultRows(TUniSQLDatabase& db);
 
+/// The tables create.sql of the program folder creates, in its order. Throws EDatabaseError
+/// when the script is missing.
+QStringList scriptTables(const QString& programFolder);
+
+/// Completes a company database that may have been left half-made (the program killed while it
+/// was created): every table of create.sql that the database lacks is created by its statement
+/// of the script, and each of FIZMOD, SZLAKAT, SZORZO and CIKKJEL that is empty gets its default
+/// rows. Returns what was repaired (the names of the tables created, then of the code tables
+/// filled); empty when the database was whole. Tables are compared without regard to case.
+/// Throws EDatabaseError when the script is missing or a statement is refused.
+QStringList completeSchema(TUniSQLDatabase& db, const QString& programFolder);
+
 /// Creates the company database `company.Databasename` (start-up, when it cannot be connected):
 /// `server` takes the company connection's host, port, user and password and connects to
 /// "mysql"; "create database :PUJAB;"; then on the new database create.sql, the default rows and

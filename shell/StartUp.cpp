@@ -4,6 +4,7 @@
 #include "CompanyDatabases.h"
 #include "DatabaseError.h"
 #include "FileLookup.h"
+#include "FileReplace.h"
 #include "IniOverlay.h"
 #include "Launcher.h"
 #include "TUniSQLQuery.h"
@@ -75,10 +76,9 @@ bool companyDataMissing(const QString& programFolder, const QString& companyFold
 void runNewVersionScript(const QString& programFolder, const QString& companyFolder) {
     const QString pending = findFile(programFolder, QStringLiteral("ujver.ba_"));
     if (!QFileInfo::exists(pending)) return;
-    const QString script = QDir(programFolder).filePath(QStringLiteral("ujver.bat"));
-    const QString old = findFile(programFolder, QStringLiteral("ujver.bat"));
-    if (QFileInfo::exists(old) && !QFile::remove(old)) return;
-    if (!QFile::rename(pending, script)) return;
+    QString script = findFile(programFolder, QStringLiteral("ujver.bat"));
+    if (!QFileInfo::exists(script)) script = QDir(programFolder).filePath(QStringLiteral("ujver.bat"));
+    if (!filereplace::moveReplacing(pending, script)) return;
     QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
     launcher::runAndWait(QStringLiteral("/bin/sh"), {script, programFolder + QLatin1Char('/'), companyFolder},
                          programFolder);
@@ -90,7 +90,8 @@ void copyLanguageFiles(const QString& programFolder, const QString& companyFolde
         const QString name = language + QStringLiteral(".ini");
         if (QFileInfo::exists(findFile(companyFolder, name))) continue;
         const QString source = findFile(programFolder, name);
-        if (QFileInfo::exists(source)) QFile::copy(source, QDir(companyFolder).filePath(QFileInfo(source).fileName()));
+        if (QFileInfo::exists(source))
+            filereplace::copyIfMissing(source, QDir(companyFolder).filePath(QFileInfo(source).fileName()));
     }
 }
 
@@ -110,6 +111,8 @@ VatSettings vatSettings(const Tini& ini, const QString& programFolder, const QSt
 }
 
 StartUpResult run(const QString& programFolder) {
+    // Every settings file is parsed once in this start, however often it is opened.
+    IniFile::ReadCache settingsCache;
     StartUpResult r;
     r.programFolder = programFolder;
     QString error;
@@ -153,6 +156,9 @@ StartUpResult run(const QString& programFolder) {
         companydb::createCompanyDatabase(*r.database1, db1, programFolder);
         r.newDatabase = true;
     }
+    // A creation cut short (the program killed) left tables or default rows out: made up here,
+    // before anything reads the tables.
+    const bool repaired = !companydb::completeSchema(db1, programFolder).isEmpty();
 
     // The company list, on the main window's own connection.
     configure(*r.database1, r.connection, r.connection.abnev);
@@ -189,6 +195,7 @@ StartUpResult run(const QString& programFolder) {
     QStringList vatColumns;
     for (const TAfa* a : r.afak->Active()) vatColumns << a->column;
     companydb::upgradeSchema(db1, vatColumns);
+    if (repaired) companydb::runScript(db1, programFolder, companydb::kIndexScript);
     r.database1->setConnected(false);
 
     const QString current = r.connection.abnev.mid(r.connection.beginAbnev.size());

@@ -14,11 +14,15 @@ QString path(const QString& programFolder, const QString& windowName) {
 bool read(const QString& file, WindowGeometry* geometry) {
     QStringList lines;
     if (!plainlines::read(file, &lines) || lines.size() < 4) return false;
+    // No screen comes near these bounds; beyond them a rectangle's edges (position + size) would
+    // not fit in an int. fitOnScreen() then brings the window onto the real screen.
+    constexpr qint64 kFar = 1000000;
     int v[4];
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
-        v[i] = lines.at(i).trimmed().toInt(&ok);
+        const qint64 n = lines.at(i).trimmed().toLongLong(&ok);
         if (!ok) return false;
+        v[i] = int(i < 2 ? std::clamp(n, -kFar, kFar) : std::clamp(n, qint64(1), kFar));
     }
     geometry->rect = QRect(v[1], v[0], v[2], v[3]);
     geometry->maximized = lines.size() > 4 && lines.at(4).trimmed() != QLatin1String("0");

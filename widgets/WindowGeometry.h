@@ -17,7 +17,8 @@ QString path(const QString& programFolder, const QString& windowName);
 
 /// Reads a ".WXY" file: its first four lines are top, left, width and height; a fifth line that
 /// is not 0 means maximised. False when there is no such file or its first four lines are not
-/// whole numbers.
+/// whole numbers. Numbers far beyond any screen are cut to +-1000000 (sizes to 1..1000000), so
+/// that fitOnScreen() can bring the window back.
 bool read(const QString& path, WindowGeometry* geometry);
 /// Writes the five lines. False when the file cannot be written.
 bool write(const QString& path, const WindowGeometry& geometry);

@@ -1,10 +1,13 @@
 #include "CodePage.h"
 #include "IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,6 +27,13 @@ void rewriteAll(IniFile& ini) {
     for (const QString& s : ini.readSections())
         for (const QString& k : ini.readSection(s))
             ini.writeString(s, k, ini.readString(s, k));
+}
+
+/// The identity of the file on disk: a rewrite (even with the same bytes) changes it.
+QString fileIdentity(const QString& path) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return "<missing>";
+    return QString("%1/%2.%3").arg(st.st_ino).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec);
 }
 
 } // namespace
@@ -220,4 +230,104 @@ TEST(IniFile, MissingFileReadsEmptyAndIsCreatedOnSave) {
     nowhere.writeString("INI", "A", "b");
     EXPECT_FALSE(nowhere.save());
     EXPECT_FALSE(nowhere.errorString().isEmpty());
+}
+
+TEST(IniFile, RepeatedKeysSectionsAndDeletesKeepLookupsRight) {
+    IniFile ini = IniFile::fromBytes("[S]\r\nK=1\r\nA=x\r\nk=2\r\n; end of S\r\n[T]\r\nQ=t\r\n[s]\r\nL=3\r\n");
+    // The first line of a key wins, in the first section of the name that holds the key.
+    EXPECT_EQ(ini.readString("S", "K"), "1");
+    EXPECT_EQ(ini.readString("S", "L"), "3");
+    EXPECT_EQ(ini.readSection("S"), QStringList({"K", "A", "L"}));
+    ini.writeString("S", "K", "9");
+    ini.deleteKey("S", "A");
+    ini.writeString("S", "N", "new");
+    EXPECT_EQ(ini.readString("S", "N"), "new");
+    EXPECT_EQ(ini.toBytes(), "[S]\r\nK=9\r\nk=2\r\nN=new\r\n; end of S\r\n[T]\r\nQ=t\r\n[s]\r\nL=3\r\n");
+    ini.deleteKey("S", "K");
+    EXPECT_EQ(ini.readString("S", "K", "<none>"), "<none>");
+    EXPECT_EQ(ini.readString("S", "N"), "new");
+    ini.writeString("S", "K", "again");
+    EXPECT_EQ(ini.toBytes(), "[S]\r\nN=new\r\nK=again\r\n; end of S\r\n[T]\r\nQ=t\r\n[s]\r\nL=3\r\n");
+
+    // Thousands of keys, as a language file's [SETUPLABEL] may hold, read and written back in order.
+    IniFile big;
+    QStringList names;
+    for (int i = 0; i < 20000; ++i) {
+        names << QString("LABEL%1").arg(i);
+        big.writeString("SETUPLABEL", names.last(), QString::number(i));
+    }
+    IniFile reread = IniFile::fromBytes(big.toBytes());
+    EXPECT_EQ(reread.readSection("setuplabel"), names);
+    EXPECT_EQ(reread.readString("SETUPLABEL", "label19999"), "19999");
+    for (const QString& n : names) reread.writeString("SETUPLABEL", n, reread.readString("SETUPLABEL", n));
+    EXPECT_FALSE(reread.isModified());
+}
+
+TEST(IniFile, SavingUnchangedContentLeavesTheFileAlone) {
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/BLV.INI";
+    writeFile(path, "[INI]\r\nSZNEV1=Kft\r\n");
+    const QString before = fileIdentity(path);
+    {
+        IniFile ini(path);
+        ini.writeString("INI", "SZNEV1", "Kft");
+        ASSERT_TRUE(ini.save());
+    }
+    {
+        // Changed in memory and changed back: the bytes are those on disk.
+        IniFile ini(path);
+        ini.writeString("INI", "SZNEV1", "Bt");
+        ini.writeString("INI", "SZNEV1", "Kft");
+        EXPECT_TRUE(ini.isModified());
+        ASSERT_TRUE(ini.save());
+        EXPECT_FALSE(ini.isModified());
+    }
+    EXPECT_EQ(fileIdentity(path), before);
+    EXPECT_EQ(readFile(path), "[INI]\r\nSZNEV1=Kft\r\n");
+
+    IniFile ini(path);
+    ini.writeString("INI", "SZNEV1", "Bt");
+    ASSERT_TRUE(ini.save());
+    EXPECT_NE(fileIdentity(path), before);
+    EXPECT_EQ(readFile(path), "[INI]\r\nSZNEV1=Bt\r\n");
+}
+
+TEST(IniFile, ReadCacheParsesEachFileOnceWhileItLives) {
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/MAGYAR.INI";
+    writeFile(path, "[INI]\r\nSZNEV1=Kft\r\n");
+    const int start = IniFile::parseCount(path);
+    {
+        IniFile::ReadCache cache;
+        IniFile first(path);
+        IniFile second(tmp.path() + "/magyar.ini"); // the same file in another spelling
+        EXPECT_EQ(second.readString("INI", "SZNEV1"), "Kft");
+        EXPECT_EQ(IniFile::parseCount(path), start + 1);
+
+        // A copy changed in memory leaves the kept one alone; saved, it is what the next read gets.
+        first.writeString("INI", "SZNEV1", "Bt");
+        EXPECT_EQ(IniFile(path).readString("INI", "SZNEV1"), "Kft");
+        ASSERT_TRUE(first.save());
+        EXPECT_EQ(IniFile(path).readString("INI", "SZNEV1"), "Bt");
+        EXPECT_EQ(IniFile::parseCount(path), start + 1);
+
+        // Changed by someone else: read again from disk.
+        writeFile(path, "[INI]\r\nSZNEV1=Another Kft\r\n");
+        EXPECT_EQ(IniFile(path).readString("INI", "SZNEV1"), "Another Kft");
+        EXPECT_EQ(IniFile::parseCount(path), start + 2);
+        {
+            IniFile::ReadCache nested;
+            EXPECT_EQ(IniFile(path).readString("INI", "SZNEV1"), "Another Kft");
+        }
+        EXPECT_EQ(IniFile(path).readString("INI", "SZNEV1"), "Another Kft");
+        EXPECT_EQ(IniFile::parseCount(path), start + 2);
+
+        // A file removed reads as missing.
+        ASSERT_TRUE(QFile::remove(path));
+        EXPECT_FALSE(IniFile(path).valueExists("INI", "SZNEV1"));
+        writeFile(path, "[INI]\r\nSZNEV1=Kft\r\n");
+    }
+    // Without a cache every read parses.
+    const IniFile a(path), b(path);
+    EXPECT_EQ(IniFile::parseCount(path), start + 4);
 }

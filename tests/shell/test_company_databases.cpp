@@ -217,6 +217,76 @@ TEST_F(Company, CreationGivesEveryTableInOrderAndExactlyTheDefaultRows) {
     EXPECT_EQ(columnsOf(*db, "ETIKET"), kLabelColumns);
 }
 
+TEST_F(Company, AHalfMadeDatabaseGetsEveryMissingTableAndTheDefaultRowsBackAtTheNextCheck) {
+    auto reference = createCompany("REF");
+    const QStringList whole = schema(*reference);
+    const QStringList codeRows = rows(*reference, "select * from FIZMOD") + rows(*reference, "select * from SZLAKAT") +
+                                 rows(*reference, "select * from SZORZO") + rows(*reference, "select * from CIKKJEL");
+    EXPECT_EQ(scriptTables(program.path()),
+              QStringList({"PARTNER", "CIKK", "CIKKJEL", "FIZMOD", "SZLAKAT", "SZORZO", "SZLAFEJ", "SZLATET",
+                           "Levonas", "SZLAPLD", "CSZKONT", "FMKONT", "AFAKONT", "KONTSZAB", "ETIKET"}));
+
+    const struct {
+        const char* what;
+        const char* damage; // statements run on a whole database; empty: the database has no tables
+        QStringList repaired;
+    } cases[] = {
+        {"killed right after create database", "",
+         {"PARTNER", "CIKK", "CIKKJEL", "FIZMOD", "SZLAKAT", "SZORZO", "SZLAFEJ", "SZLATET", "Levonas", "SZLAPLD",
+          "CSZKONT", "FMKONT", "AFAKONT", "KONTSZAB", "ETIKET", "FIZMOD", "SZLAKAT", "SZORZO", "CIKKJEL"}},
+        {"killed inside create.sql, 8 of 15 tables made",
+         "drop table SZLATET, Levonas, SZLAPLD, CSZKONT, FMKONT, AFAKONT, KONTSZAB; delete from FIZMOD; "
+         "delete from SZLAKAT; delete from SZORZO; delete from CIKKJEL",
+         {"SZLATET", "Levonas", "SZLAPLD", "CSZKONT", "FMKONT", "AFAKONT", "KONTSZAB", "FIZMOD", "SZLAKAT", "SZORZO",
+          "CIKKJEL"}},
+        {"killed before the default rows", "delete from FIZMOD; delete from SZLAKAT; delete from SZORZO; delete from CIKKJEL",
+         {"FIZMOD", "SZLAKAT", "SZORZO", "CIKKJEL"}},
+        {"the invoice tables lost", "drop table SZLAFEJ, szlatet", {"SZLAFEJ", "SZLATET"}},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TUniSQLDatabase> db;
+        if (QString(c.damage).isEmpty()) {
+            server->Databasename = "mysql";
+            server->setConnected(true);
+            TUniSQLQuery create;
+            create.setDatabase(server.get());
+            create.setSQL("create database " + prefix + "HALF");
+            create.ExecSQL();
+            server->setConnected(false);
+            db = makeConnection(prefix + "HALF");
+            db->setConnected(true);
+        } else {
+            db = createCompany("HALF");
+            TUniSQLQuery damage;
+            damage.setDatabase(db.get());
+            damage.setSQL(QString(c.damage));
+            damage.ExecSQL();
+        }
+        EXPECT_EQ(completeSchema(*db, program.path()), c.repaired) << c.what;
+        runScript(*db, program.path(), kIndexScript);
+        EXPECT_EQ(schema(*db), whole) << c.what;
+        EXPECT_EQ(rows(*db, "select * from FIZMOD") + rows(*db, "select * from SZLAKAT") +
+                      rows(*db, "select * from SZORZO") + rows(*db, "select * from CIKKJEL"),
+                  codeRows)
+            << c.what;
+        EXPECT_TRUE(completeSchema(*db, program.path()).isEmpty()) << c.what << ": a second check finds it whole";
+
+        TUniSQLQuery drop;
+        drop.setDatabase(db.get());
+        drop.setSQL("drop database " + prefix + "HALF");
+        drop.ExecSQL();
+    }
+
+    // A whole database keeps what it holds, a code table reduced by the user included.
+    TUniSQLQuery q;
+    q.setDatabase(reference.get());
+    q.setSQL("insert into PARTNER (PKOD, PNEV1) values ('P1', 'Alfa Kft.'); delete from FIZMOD where FIZKOD <> '1'");
+    q.ExecSQL();
+    EXPECT_TRUE(completeSchema(*reference, program.path()).isEmpty());
+    EXPECT_EQ(rows(*reference, "select FIZKOD, MEGN from FIZMOD"), QStringList{"1|Kézpénz/Cash"});
+    EXPECT_EQ(rows(*reference, "select PKOD from PARTNER"), QStringList{"P1"});
+}
+
 TEST_F(Company, CreationRefusesNamesThatWouldChangeTheStatement) {
     for (const QString& name : {QString("blv2009; drop database mysql"), QString("mysql"), QString("2009")}) {
         auto company = makeConnection(name);

@@ -147,6 +147,44 @@ TEST(WindowGeometry, OutsideASmallerScreenTheWindowComesBackOntoIt) {
     }
 }
 
+TEST(WindowGeometry, NumbersFarBeyondAnyScreenAreBroughtOntoIt) {
+    const QRect screen(0, 0, 1024, 768);
+    const QSize minimum(200, 100);
+    const struct {
+        const char* what;
+        QStringList lines; // top, left, width, height
+        bool read;
+        QRect placed;
+    } cases[] = {
+        {"everything at the int limit", {"2147483645", "2147483645", "2147483645", "2147483645"}, true, screen},
+        {"far right and below", {"2147483645", "2147483645", "300", "200"}, true, QRect(724, 568, 300, 200)},
+        {"far left and above", {"-2147483648", "-2147483648", "300", "200"}, true, QRect(0, 0, 300, 200)},
+        {"beyond an int", {"99999999999", "-99999999999", "300", "200"}, true, QRect(0, 568, 300, 200)},
+        {"huge size at a sane place", {"10", "20", "2147483647", "2147483647"}, true, screen},
+        {"no size", {"10", "20", "0", "-2147483648"}, true, QRect(20, 10, 200, 100)},
+        {"ordinary", {"30", "40", "420", "380"}, true, QRect(40, 30, 420, 380)},
+        {"not a number", {"30", "40", "sok", "380"}, false, {}},
+        {"beyond any number", {"30", "40", "99999999999999999999", "380"}, false, {}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("TTestAblak.WXY");
+        ASSERT_TRUE(plainlines::write(path, c.lines + QStringList{"0"}));
+        WindowGeometry g;
+        ASSERT_EQ(windowgeometry::read(path, &g), c.read) << c.what;
+        if (!c.read) continue;
+        EXPECT_EQ(windowgeometry::fitOnScreen(g.rect, screen, minimum), c.placed) << c.what;
+    }
+
+    // A real window with such a file opens on the screen.
+    Program p;
+    ASSERT_TRUE(plainlines::write(p.path("TTestAblak.WXY"), {"2147483645", "2147483645", "2147483645", "2147483645", "0"}));
+    TTestAblak w;
+    showAndWait(w);
+    EXPECT_TRUE(screenArea().contains(w.frameGeometry()));
+    w.close();
+}
+
 TEST(WindowGeometry, WithoutAFileTheWindowIsCentredAndItsGeometryIsSavedAtClosing) {
     Program p;
     TTestAblak w;
