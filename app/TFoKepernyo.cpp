@@ -1,12 +1,12 @@
 #include "TFoKepernyo.h"
 
+#include "Accessories.h"
 #include "AppContext.h"
 #include "Clock.h"
 #include "CompanyDatabases.h"
 #include "DatabaseError.h"
 #include "FileLookup.h"
 #include "Launcher.h"
-#include "OutsidePrograms.h"
 #include "Prompt.h"
 #include "StartUp.h"
 #include "TFormAtmeretezo.h"
@@ -28,7 +28,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,7 +49,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -178,7 +176,7 @@ void TFoKepernyo::buildMenus() {
     connect(addItem(help, QStringLiteral("Tartalom1"), QStringLiteral("&Tartalom")), &QAction::triggered, this,
             [this] { openHelp(QStringLiteral("tartalom")); });
     connect(addItem(help, QStringLiteral("Kereses2"), QStringLiteral("&Keresés.")), &QAction::triggered, this,
-            [this] { openHelp(); });
+            [this] { windowtreatment::openHelp(s_.programFolder, QStringLiteral("tartalom"), true); });
     connect(addItem(help, QStringLiteral("Sugohasznalata1"), QStringLiteral("&Súgó használata")), &QAction::triggered,
             this, [this] { openHelp(); });
     connect(addItem(help, QStringLiteral("Nevjegy1"), QStringLiteral("&Névjegy")), &QAction::triggered, this,
@@ -405,8 +403,8 @@ void TFoKepernyo::resizeEvent(QResizeEvent* e) {
 }
 
 void TFoKepernyo::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F10) return outsideprograms::startCalculator();
-    if (e->key() == Qt::Key_F11) return outsideprograms::startCalendar();
+    if (e->key() == Qt::Key_F10) return accessories::calculator(this);
+    if (e->key() == Qt::Key_F11) return accessories::calendar(this);
     QMainWindow::keyPressEvent(e);
 }
 
@@ -584,12 +582,6 @@ void TFoKepernyo::newVersion() {
     close();
 }
 
-void TFoKepernyo::openHelp(const QString& anchor) {
-    const QString path = findFile(s_.programFolder, QStringLiteral("help/bilvora.html"));
-    QUrl url = QUrl::fromLocalFile(path);
-    if (!anchor.isEmpty()) url.setFragment(anchor);
-    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(url))
-        prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A súgó nem nyitható meg: ") + QDir::toNativeSeparators(path));
-}
+void TFoKepernyo::openHelp(const QString& anchor) { windowtreatment::openHelp(s_.programFolder, anchor); }
 
 void TFoKepernyo::showAbout() { TNevjegykep(this).exec(); }
