@@ -394,10 +394,13 @@ TEST_F(PartnerTest, NameSearchFollowsTheOptionsAndModes) {
     br.show();
     for (const Step& s : steps) {
         prompts.asked.clear();
-        bool modeWasReset = false, allShown = false;
+        bool modeWasReset = false, allShown = false, titleFits = false;
         QString title, promptText;
         OnModal<TFormKeres> onSearch([&](TFormKeres& k) {
             title = k.windowTitle();
+            QFont caption = k.font();
+            caption.setBold(true);
+            titleFits = k.width() > QFontMetrics(caption).horizontalAdvance(title) + 100;
             promptText = k.prompt();
             modeWasReset = k.fromStartButton()->isChecked();
             allShown = k.anywhereBox()->isVisible() && k.ignoreCaseBox()->isVisible() && k.modeBox()->isVisible();
@@ -411,6 +414,7 @@ TEST_F(PartnerTest, NameSearchFollowsTheOptionsAndModes) {
         QTest::mouseClick(br.searchButton(), Qt::LeftButton);
         ASSERT_TRUE(onSearch.ran());
         EXPECT_EQ(title, QString("Partner keresés név szerint"));
+        EXPECT_TRUE(titleFits) << "the title is not cut";
         EXPECT_EQ(promptText, QString("Partner név:"));
         EXPECT_TRUE(modeWasReset);
         EXPECT_TRUE(allShown);
