@@ -311,7 +311,8 @@ void TFoKepernyo::buildCentralArea() {
     sourceLabel_->setObjectName(QStringLiteral("LblKiindulo"));
     panel->addWidget(sourceLabel_);
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("&Megnyitás"), newPanel_);
+    // Not Alt+M: "&Mégsem" beside it has that letter.
+    auto* ok = new QPushButton(QStringLiteral("Meg&nyitás"), newPanel_);
     ok->setObjectName(QStringLiteral("BtnMegnyitas"));
     auto* cancel = new QPushButton(QStringLiteral("&Mégsem"), newPanel_);
     cancel->setObjectName(QStringLiteral("BtnMegsem"));
@@ -333,7 +334,13 @@ void TFoKepernyo::buildCentralArea() {
 
 QString TFoKepernyo::companyShown() const {
     const QString& name = s_.connection.abnev;
-    return name.startsWith(s_.connection.beginAbnev, Qt::CaseInsensitive) ? name.mid(s_.connection.beginAbnev.size()) : name;
+    const QString suffix =
+        name.startsWith(s_.connection.beginAbnev, Qt::CaseInsensitive) ? name.mid(s_.connection.beginAbnev.size()) : name;
+    // In the form of the company list (the names as the server keeps them), not as typed into
+    // "ABNEV.INI": the same company never shows under two spellings.
+    for (const QString& company : s_.companies)
+        if (company.compare(suffix, Qt::CaseInsensitive) == 0) return company;
+    return suffix;
 }
 
 bool TFoKepernyo::event(QEvent* e) {
@@ -414,7 +421,17 @@ void TFoKepernyo::showCompanyList() {
     companyArea_->show();
     newPanel_->hide();
     toolBar_->hide();
-    for (QMenu* m : {menuTorzs_, menuMunka_, menuSzerviz_}) m->menuAction()->setEnabled(false);
+    for (QMenu* m : {menuTorzs_, menuMunka_, menuSzerviz_}) {
+        // A locked menu gives up its Alt letter meanwhile: the menu bar keeps claiming the letters
+        // of disabled menus, and the buttons with the same letter ("&Törlés", "&Mégsem") would
+        // then only take the focus instead of being pressed.
+        QAction* a = m->menuAction();
+        if (a->isEnabled()) {
+            a->setProperty("unlockedTitle", a->text());
+            a->setText(QString(a->text()).remove(QLatin1Char('&')));
+        }
+        a->setEnabled(false);
+    }
     companyList_->setFocus();
 }
 
@@ -422,7 +439,13 @@ void TFoKepernyo::hideCompanyList() {
     companyArea_->hide();
     newPanel_->hide();
     toolBar_->show();
-    for (QMenu* m : {menuTorzs_, menuMunka_, menuSzerviz_}) m->menuAction()->setEnabled(true);
+    for (QMenu* m : {menuTorzs_, menuMunka_, menuSzerviz_}) {
+        QAction* a = m->menuAction();
+        const QVariant title = a->property("unlockedTitle");
+        if (title.isValid()) a->setText(title.toString());
+        a->setProperty("unlockedTitle", QVariant());
+        a->setEnabled(true);
+    }
 }
 
 TUniSQLDatabase& TFoKepernyo::serverConnection() {
