@@ -10,5 +10,7 @@ QTableView* makeBrowseGrid(QWidget* parent) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // No row-number column: the rows are known by their codes.
     grid->verticalHeader()->hide();
+    // One line per row: a text wider than its column is cut with "...", never wrapped.
+    grid->setWordWrap(false);
     return grid;
 }

@@ -156,11 +156,11 @@ void ToszlopKezelo::fitToContents() {
     QHeaderView* h = header();
     if (!h) return;
     // Each column as wide as its title and the first rows (a sample, so that a large table costs
-    // no more than a small one), at most about forty characters.
+    // no more than a small one), at most about fifty characters (the longest names).
     QHeaderView* rows = grid_->verticalHeader();
     const int precision = rows->resizeContentsPrecision();
     rows->setResizeContentsPrecision(200);
-    const int widest = grid_->fontMetrics().averageCharWidth() * 40;
+    const int widest = grid_->fontMetrics().averageCharWidth() * 50;
     applying_ = true;
     for (int c = 0; c < h->count(); ++c) {
         if (h->isSectionHidden(c)) continue;

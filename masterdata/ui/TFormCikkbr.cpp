@@ -38,6 +38,7 @@ public:
             const int position = v.toInt(&ok);
             if (ok && position >= 0 && position < typeNames_->size()) return typeNames_->at(position);
         }
+        if (role == Qt::TextAlignmentRole && index.column() == kTypeColumn) return int(Qt::AlignLeft | Qt::AlignVCenter);
         return DatasetModel::data(index, role);
     }
 

@@ -392,7 +392,7 @@ TEST_F(ArticleTest, BrowserShowsTypeNamesAndColumnsAsWideAsTheirContent) {
     EXPECT_EQ(br->model()->index(1, 36).data().toString(), QString("9"));
     QHeaderView* header = br->grid()->horizontalHeader();
     const QFontMetrics fm = br->grid()->fontMetrics();
-    EXPECT_GE(header->sectionSize(1), std::min(fm.horizontalAdvance(longName), fm.averageCharWidth() * 40));
+    EXPECT_GE(header->sectionSize(1), std::min(fm.horizontalAdvance(longName), fm.averageCharWidth() * 50));
     EXPECT_GE(header->sectionSize(36), fm.horizontalAdvance(types[1]));
     EXPECT_LT(header->sectionSize(3), header->sectionSize(1)) << "a short column stays short";
 

@@ -292,7 +292,7 @@ TEST_F(PartnerTest, WithoutAStoredLayoutColumnsAreAsWideAsTheirNames) {
         QApplication::processEvents();
         const QHeaderView* h = br.grid()->horizontalHeader();
         EXPECT_GE(h->sectionSize(1), std::min(br.grid()->fontMetrics().horizontalAdvance(longName),
-                                              br.grid()->fontMetrics().averageCharWidth() * 40));
+                                              br.grid()->fontMetrics().averageCharWidth() * 50));
         EXPECT_LT(h->sectionSize(3), h->sectionSize(1));
         // A width the user set is kept in the ".col" file and wins over the contents next time.
         br.grid()->horizontalHeader()->resizeSection(1, 77);
