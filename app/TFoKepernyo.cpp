@@ -1,5 +1,6 @@
 #include "TFoKepernyo.h"
 
+#include "Accessories.h"
 #include "AppContext.h"
 #include "Clock.h"
 #include "CompanyDatabases.h"
@@ -7,7 +8,6 @@
 #include "FileLookup.h"
 #include "FileReplace.h"
 #include "Launcher.h"
-#include "OutsidePrograms.h"
 #include "Prompt.h"
 #include "StartUp.h"
 #include "TFormAtmeretezo.h"
@@ -29,7 +29,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,7 +50,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -179,7 +177,7 @@ void TFoKepernyo::buildMenus() {
     connect(addItem(help, QStringLiteral("Tartalom1"), QStringLiteral("&Tartalom")), &QAction::triggered, this,
             [this] { openHelp(QStringLiteral("tartalom")); });
     connect(addItem(help, QStringLiteral("Kereses2"), QStringLiteral("&Keresés.")), &QAction::triggered, this,
-            [this] { openHelp(); });
+            [this] { windowtreatment::openHelp(s_.programFolder, QStringLiteral("tartalom"), true); });
     connect(addItem(help, QStringLiteral("Sugohasznalata1"), QStringLiteral("&Súgó használata")), &QAction::triggered,
             this, [this] { openHelp(); });
     connect(addItem(help, QStringLiteral("Nevjegy1"), QStringLiteral("&Névjegy")), &QAction::triggered, this,
@@ -315,7 +313,8 @@ void TFoKepernyo::buildCentralArea() {
     sourceLabel_->setObjectName(QStringLiteral("LblKiindulo"));
     panel->addWidget(sourceLabel_);
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("&Megnyitás"), newPanel_);
+    // Not Alt+M: "&Mégsem" beside it has that letter.
+    auto* ok = new QPushButton(QStringLiteral("Meg&nyitás"), newPanel_);
     ok->setObjectName(QStringLiteral("BtnMegnyitas"));
     auto* cancel = new QPushButton(QStringLiteral("&Mégsem"), newPanel_);
     cancel->setObjectName(QStringLiteral("BtnMegsem"));
@@ -337,7 +336,13 @@ void TFoKepernyo::buildCentralArea() {
 
 QString TFoKepernyo::companyShown() const {
     const QString& name = s_.connection.abnev;
-    return name.startsWith(s_.connection.beginAbnev, Qt::CaseInsensitive) ? name.mid(s_.connection.beginAbnev.size()) : name;
+    const QString suffix =
+        name.startsWith(s_.connection.beginAbnev, Qt::CaseInsensitive) ? name.mid(s_.connection.beginAbnev.size()) : name;
+    // In the form of the company list (the names as the server keeps them), not as typed into
+    // "ABNEV.INI": the same company never shows under two spellings.
+    for (const QString& company : s_.companies)
+        if (company.compare(suffix, Qt::CaseInsensitive) == 0) return company;
+    return suffix;
 }
 
 bool TFoKepernyo::event(QEvent* e) {
@@ -407,8 +412,8 @@ void TFoKepernyo::resizeEvent(QResizeEvent* e) {
 }
 
 void TFoKepernyo::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F10) return outsideprograms::startCalculator();
-    if (e->key() == Qt::Key_F11) return outsideprograms::startCalendar();
+    if (e->key() == Qt::Key_F10) return accessories::calculator(this);
+    if (e->key() == Qt::Key_F11) return accessories::calendar(this);
     QMainWindow::keyPressEvent(e);
 }
 
@@ -418,7 +423,17 @@ void TFoKepernyo::showCompanyList() {
     companyArea_->show();
     newPanel_->hide();
     toolBar_->hide();
-    for (QMenu* m : {menuTorzs_, menuMunka_, menuSzerviz_}) m->menuAction()->setEnabled(false);
+    for (QMenu* m : {menuTorzs_, menuMunka_, menuSzerviz_}) {
+        // A locked menu gives up its Alt letter meanwhile: the menu bar keeps claiming the letters
+        // of disabled menus, and the buttons with the same letter ("&Törlés", "&Mégsem") would
+        // then only take the focus instead of being pressed.
+        QAction* a = m->menuAction();
+        if (a->isEnabled()) {
+            a->setProperty("unlockedTitle", a->text());
+            a->setText(QString(a->text()).remove(QLatin1Char('&')));
+        }
+        a->setEnabled(false);
+    }
     companyList_->setFocus();
 }
 
@@ -426,7 +441,13 @@ void TFoKepernyo::hideCompanyList() {
     companyArea_->hide();
     newPanel_->hide();
     toolBar_->show();
-    for (QMenu* m : {menuTorzs_, menuMunka_, menuSzerviz_}) m->menuAction()->setEnabled(true);
+    for (QMenu* m : {menuTorzs_, menuMunka_, menuSzerviz_}) {
+        QAction* a = m->menuAction();
+        const QVariant title = a->property("unlockedTitle");
+        if (title.isValid()) a->setText(title.toString());
+        a->setProperty("unlockedTitle", QVariant());
+        a->setEnabled(true);
+    }
 }
 
 TUniSQLDatabase& TFoKepernyo::serverConnection() {
@@ -585,12 +606,6 @@ void TFoKepernyo::newVersion() {
     close();
 }
 
-void TFoKepernyo::openHelp(const QString& anchor) {
-    const QString path = findFile(s_.programFolder, QStringLiteral("help/bilvora.html"));
-    QUrl url = QUrl::fromLocalFile(path);
-    if (!anchor.isEmpty()) url.setFragment(anchor);
-    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(url))
-        prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A súgó nem nyitható meg: ") + QDir::toNativeSeparators(path));
-}
+void TFoKepernyo::openHelp(const QString& anchor) { windowtreatment::openHelp(s_.programFolder, anchor); }
 
 void TFoKepernyo::showAbout() { TNevjegykep(this).exec(); }

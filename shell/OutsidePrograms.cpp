@@ -3,7 +3,6 @@
 #include "FileLookup.h"
 #include "Launcher.h"
 #include "ProgramFolder.h"
-#include "Prompt.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -20,24 +19,17 @@ QString resolve(const QString& windowsName, const QStringList& desktopPrograms) 
     return {};
 }
 
-namespace {
-void startOrSay(const QString& windowsName, const QStringList& desktop, const QString& what) {
-    const QString program = resolve(windowsName, desktop);
-    if (program.isEmpty() || !launcher::start(program)) prompt::message(QStringLiteral("FIGYELEM!"), what);
-}
-} // namespace
-
-void startCalculator() {
-    startOrSay(QStringLiteral("CALC.EXE"),
-               {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("galculator"),
-                QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")},
-               QStringLiteral("A számológép program nem található."));
+bool startCalculator() {
+    const QString program = resolve(QStringLiteral("CALC.EXE"),
+                                    {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("galculator"),
+                                     QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")});
+    return !program.isEmpty() && launcher::start(program);
 }
 
-void startCalendar() {
-    startOrSay(QStringLiteral("NAPTAR.EXE"),
-               {QStringLiteral("gnome-calendar"), QStringLiteral("korganizer"), QStringLiteral("orage")},
-               QStringLiteral("A naptár program nem található."));
+bool startCalendar() {
+    const QString program = resolve(QStringLiteral("NAPTAR.EXE"),
+                                    {QStringLiteral("gnome-calendar"), QStringLiteral("korganizer"), QStringLiteral("orage")});
+    return !program.isEmpty() && launcher::start(program);
 }
 
 } // namespace outsideprograms

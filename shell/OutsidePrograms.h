@@ -1,6 +1,7 @@
 #pragma once
 // The small outside programs the keys F10 and F11 start: "CALC.EXE" and "NAPTAR.EXE" from the
-// program folder when present, otherwise the desktop's own calculator or calendar.
+// program folder when present, otherwise the desktop's own calculator or calendar. When there is
+// none, the windows open the program's own calculator and calendar (widgets/Accessories).
 #include <QString>
 
 namespace outsideprograms {
@@ -9,9 +10,11 @@ namespace outsideprograms {
 /// (any capitalisation), else the first of the desktop programs found on PATH; empty when none.
 QString resolve(const QString& windowsName, const QStringList& desktopPrograms);
 
-/// F10: starts the calculator without waiting; says so when there is none.
-void startCalculator();
-/// F11: starts the calendar without waiting; says so when there is none.
-void startCalendar();
+/// F10: starts the outside calculator without waiting; false when there is none or it could not
+/// be started.
+bool startCalculator();
+/// F11: starts the outside calendar without waiting; false when there is none or it could not be
+/// started.
+bool startCalendar();
 
 } // namespace outsideprograms

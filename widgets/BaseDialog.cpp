@@ -1,6 +1,6 @@
 #include "BaseDialog.h"
 
-#include "OutsidePrograms.h"
+#include "Accessories.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -53,10 +53,10 @@ bool BaseDialog::handleDialogKey(QKeyEvent* event) {
         reject();
         return true;
     case Qt::Key_F10:
-        outsideprograms::startCalculator();
+        accessories::calculator(this);
         return true;
     case Qt::Key_F11:
-        outsideprograms::startCalendar();
+        accessories::calendar(this);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QTableView>
 
-/// The grid of a browser ("DBGrid1"): whole rows selected one at a time, nothing edited in place.
+/// The grid of a browser ("DBGrid1"): whole rows selected one at a time, nothing edited in place,
+/// no row numbers.
 QTableView* makeBrowseGrid(QWidget* parent);

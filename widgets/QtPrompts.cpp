@@ -78,21 +78,45 @@ prompt::Answer QtPrompts::ask(const prompt::Request& r) {
         return a;
     }
     case prompt::Kind::Input: {
-        bool ok = false;
-        const QString text = QInputDialog::getText(parent, r.caption, r.text, QLineEdit::Normal, r.value, &ok);
+        QInputDialog box(parent);
+        box.setWindowTitle(r.caption);
+        box.setLabelText(r.text);
+        box.setTextValue(r.value);
+        box.setOkButtonText(buttonText(prompt::Button::Ok));
+        box.setCancelButtonText(buttonText(prompt::Button::Cancel));
+        const bool ok = box.exec() == QDialog::Accepted;
         a.button = ok ? prompt::Button::Ok : prompt::Button::Cancel;
-        a.text = text;
+        a.text = ok ? box.textValue() : r.value;
         return a;
     }
     case prompt::Kind::OpenFile:
-        a.text = QFileDialog::getOpenFileName(parent, r.caption, r.folder, r.filter);
-        break;
     case prompt::Kind::SaveFile:
-        a.text = QFileDialog::getSaveFileName(parent, r.caption, r.value, r.filter);
+    case prompt::Kind::Folder: {
+        // The toolkit's own dialog with Hungarian texts (a desktop's dialog would speak the
+        // desktop's language, or none at all on a machine without one).
+        QFileDialog box(parent, r.caption, r.kind == prompt::Kind::SaveFile ? r.value : r.folder, r.filter);
+        box.setOption(QFileDialog::DontUseNativeDialog);
+        QString accept = QStringLiteral("&Megnyitás");
+        if (r.kind == prompt::Kind::SaveFile) {
+            box.setFileMode(QFileDialog::AnyFile);
+            box.setAcceptMode(QFileDialog::AcceptSave);
+            accept = QStringLiteral("Men&tés");
+        } else if (r.kind == prompt::Kind::Folder) {
+            box.setFileMode(QFileDialog::Directory);
+            box.setOption(QFileDialog::ShowDirsOnly);
+            accept = QStringLiteral("&Kiválasztás");
+        } else {
+            box.setFileMode(QFileDialog::ExistingFile);
+        }
+        // The texts last: changing the modes puts the toolkit's own back.
+        box.setLabelText(QFileDialog::LookIn, QStringLiteral("Hely:"));
+        box.setLabelText(QFileDialog::FileName, r.kind == prompt::Kind::Folder ? QStringLiteral("Mappa:") : QStringLiteral("Fájlnév:"));
+        box.setLabelText(QFileDialog::FileType, QStringLiteral("Fájltípus:"));
+        box.setLabelText(QFileDialog::Accept, accept);
+        box.setLabelText(QFileDialog::Reject, QStringLiteral("&Mégsem"));
+        if (box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty()) a.text = box.selectedFiles().constFirst();
         break;
-    case prompt::Kind::Folder:
-        a.text = QFileDialog::getExistingDirectory(parent, r.caption, r.folder);
-        break;
+    }
     }
     a.button = a.text.isEmpty() ? prompt::Button::Cancel : prompt::Button::Ok;
     return a;

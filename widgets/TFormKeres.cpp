@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFormKeres::TFormKeres(QWidget* parent) : BaseDialog(parent) {
     setObjectName(QStringLiteral("TFormKeres"));
     setWindowTitle(QStringLiteral("Keresés"));
@@ -70,6 +72,11 @@ TFormKeres::Mode TFormKeres::mode() const { return afterCurrent_->isChecked() ? 
 void TFormKeres::setMode(Mode mode) { (mode == Mode::AfterCurrent ? afterCurrent_ : fromStart_)->setChecked(true); }
 
 void TFormKeres::showEvent(QShowEvent* event) {
+    // The caller's title ("Partner keresés név szerint") is read whole: the window is at least as
+    // wide as the title in the bold caption font plus the title bar's icon and buttons.
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    setMinimumWidth(std::max(320, QFontMetrics(captionFont).horizontalAdvance(windowTitle()) + 160));
     setMode(Mode::FromStart);
     text_->setFocus();
     text_->selectAll();

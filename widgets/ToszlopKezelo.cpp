@@ -137,13 +137,38 @@ void ToszlopKezelo::apply(const Layout& layout) {
 void ToszlopKezelo::columnsRebuilt() {
     const int n = columnCount();
     if (n == 0) return;
-    if (current_.valid() && current_.count == n) {
+    // Until the first layout is settled (the file's, else the one fitted to the contents), what
+    // the window did to the columns meanwhile (hiding some) is no layout of its own.
+    if (settled_ && current_.valid() && current_.count == n) {
         apply(current_);
     } else if (!fileApplied_ && file_.valid() && file_.count == n) {
         apply(file_);
         fileApplied_ = true;
+        settled_ = true;
+    } else if (!settled_) {
+        fitToContents();
+        settled_ = true;
     }
     capture();
+}
+
+void ToszlopKezelo::fitToContents() {
+    QHeaderView* h = header();
+    if (!h) return;
+    // Each column as wide as its title and the first rows (a sample, so that a large table costs
+    // no more than a small one), at most about fifty characters (the longest names).
+    QHeaderView* rows = grid_->verticalHeader();
+    const int precision = rows->resizeContentsPrecision();
+    rows->setResizeContentsPrecision(200);
+    const int widest = grid_->fontMetrics().averageCharWidth() * 50;
+    applying_ = true;
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c)) continue;
+        grid_->resizeColumnToContents(c);
+        if (h->sectionSize(c) > widest) h->resizeSection(c, widest);
+    }
+    applying_ = false;
+    rows->setResizeContentsPrecision(precision);
 }
 
 void ToszlopKezelo::sectionMoved() {

@@ -19,7 +19,8 @@ class QTableView;
 /// It becomes a child of the form and lives as long as the form. On attach it switches on column
 /// resizing and moving in the grid and reads the file; the stored layout is applied as soon as
 /// the grid has exactly as many columns as the file was made for (a file made for another number
-/// of columns is ignored; so is a file that cannot be read). The layout in force is kept across
+/// of columns is ignored; so is a file that cannot be read). Without a stored layout the columns
+/// are made as wide as their titles and contents when they are first built. The layout in force is kept across
 /// re-reads of the model (a reopened dataset resets the grid's columns) and written back when the
 /// form is destroyed. Errors of reading and writing the file are ignored.
 class ToszlopKezelo : public QObject {
@@ -60,6 +61,8 @@ private:
     /// The grid's columns were (re)built: apply the layout in force, or the file's layout.
     void columnsRebuilt();
     void sectionMoved();
+    /// Sizes the visible columns to their titles and contents.
+    void fitToContents();
 
     QPointer<QTableView> grid_;
     QString folder_;
@@ -67,5 +70,6 @@ private:
     Layout file_;     // read from the file at attach
     Layout current_;  // the layout in force, written back at the end
     bool fileApplied_ = false;
+    bool settled_ = false;  // the file's or the fitted layout has been put in force
     bool applying_ = false;
 };

@@ -6,6 +6,7 @@
 #include "PlatformColor.h"
 #include "ProgramFolder.h"
 #include "Prompt.h"
+#include "TFormSugo.h"
 #include "Translation.h"
 #include "WindowGeometry.h"
 
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
@@ -32,7 +32,6 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QToolButton>
-#include <QUrl>
 
 #include <cmath>
 
@@ -310,12 +309,13 @@ QString helpTopicOf(const QWidget* widget) {
     return {};
 }
 
-void openHelp(const QString& programFolder, const QString& topic) {
+void openHelp(const QString& programFolder, const QString& topic, bool search) {
     const QString path = findFile(programFolder, QStringLiteral("help/bilvora.html"));
-    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    if (!topic.isEmpty()) url.setFragment(topic);
-    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(url))
+    if (!QFileInfo(path).isFile()) {
         prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A súgó nem nyitható meg: ") + QDir::toNativeSeparators(path));
+        return;
+    }
+    TFormSugo::showTopic(QFileInfo(path).absoluteFilePath(), topic, search);
 }
 
 ScaleFactors scaleFactors(const ResizeSettings& s, const QSize& window, const QSize& screen) {

@@ -92,9 +92,10 @@ void applyColors(QWidget* window, const QColor& background, const QColor& text);
 void giveHelpTopic(QWidget* window, const QString& topic);
 /// The help topic of a control: its own, else that of the nearest container that has one.
 QString helpTopicOf(const QWidget* widget);
-/// Opens the user guide ("help/bilvora.html" of the program folder) at `topic`; says so through
-/// the prompt service when it cannot be opened.
-void openHelp(const QString& programFolder, const QString& topic);
+/// Shows the user guide ("help/bilvora.html" of the program folder) at `topic` in the program's
+/// own help window (TFormSugo), with `search` the focus in its search field; says so through the
+/// prompt service when the guide is missing.
+void openHelp(const QString& programFolder, const QString& topic, bool search = false);
 
 struct ScaleFactors {
     double x = 1;     ///< horizontal: left and width

@@ -4,6 +4,7 @@
 
 #include "AppContext.h"
 #include "Articles.h"
+#include "CodeTables.h"
 #include "DatabaseError.h"
 #include "DatasetModel.h"
 #include "Prompt.h"
@@ -23,6 +24,27 @@ namespace {
 // CIKK by position: 0..6 shown, 7..35 (further prices and tier limits) hidden, 36 and 37 shown.
 constexpr int kFirstHidden = 7;
 constexpr int kLastHidden = 35;
+constexpr int kTypeColumn = 36;
+
+/// The article rows, with CIKKJEL (a position in the article types) shown by the type's name.
+class ArticleGridModel : public DatasetModel {
+public:
+    ArticleGridModel(Dataset* dataset, const QStringList* typeNames, QObject* parent)
+        : DatasetModel(dataset, parent), typeNames_(typeNames) {}
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole && index.column() == kTypeColumn) {
+            const QVariant v = DatasetModel::data(index, Qt::EditRole);
+            bool ok = false;
+            const int position = v.toInt(&ok);
+            if (ok && position >= 0 && position < typeNames_->size()) return typeNames_->at(position);
+        }
+        if (role == Qt::TextAlignmentRole && index.column() == kTypeColumn) return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return DatasetModel::data(index, role);
+    }
+
+private:
+    const QStringList* typeNames_;
+};
 
 QStringList columnLabels(TFormCikkbr::Order order) {
     QStringList l{QStringLiteral("Cikkszám"), QStringLiteral("Megnevezés"), QStringLiteral("Vtsz/SZJ"),
@@ -48,7 +70,7 @@ TFormCikkbr::TFormCikkbr(QWidget* parent) : BaseDialog(parent), ctx_(*appContext
 
     grid_ = makeBrowseGrid(this);
     grid_->setMinimumSize(760, 380);
-    model_ = new DatasetModel(table_, this);
+    model_ = new ArticleGridModel(table_, &typeNames_, this);
     grid_->setModel(model_);
     model_->setColumnLabels(columnLabels(order_));
     auto hideColumns = [this] {
@@ -128,7 +150,16 @@ void TFormCikkbr::showEvent(QShowEvent* event) {
     if (!table_->active()) openTable();
 }
 
+void TFormCikkbr::readTypeNames() {
+    try {
+        typeNames_ = codetables::names(ctx_.formDB->DB1, ctx_.formDB->cikkjel);
+    } catch (const EDatabaseError&) {
+        typeNames_.clear(); // the column shows the stored number then
+    }
+}
+
 void TFormCikkbr::openTable() {
+    readTypeNames();
     if (!ctx_.formDB->openTable(*table_)) return;
     if (ctx_.ini.CIKKBRLAST == QLatin1String("I")) table_->last();
     else table_->first();
@@ -172,6 +203,7 @@ void TFormCikkbr::setOrder(Order order) {
 }
 
 void TFormCikkbr::refresh() {
+    readTypeNames();
     try {
         table_->Reopen();
     } catch (const EDatabaseError& e) {

@@ -1,6 +1,8 @@
 #pragma once
 #include "BaseDialog.h"
 
+#include <QStringList>
+
 class DatasetModel;
 class QPushButton;
 class QTableView;
@@ -47,6 +49,8 @@ protected:
 
 private:
     void openTable();
+    /// The article type names (CIKKJEL in table order) the "Jelleg" column shows.
+    void readTypeNames();
     void relabel();
     /// Moves the grid's cursor to the table's current row.
     void syncGrid();
@@ -60,4 +64,5 @@ private:
     Order order_ = Order::Code;
     bool choosing_ = false;
     QPushButton* choose_;
+    QStringList typeNames_;
 };

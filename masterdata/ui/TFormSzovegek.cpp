@@ -129,15 +129,27 @@ bool TFormSzovegek::save() {
     companytexts::TextsFile out = file_;
     for (const Row& r : rows_) {
         companytexts::TextField& f = out.sections[r.section].fields[r.field];
-        if (auto* e = qobject_cast<QLineEdit*>(r.editor)) f.value = e->text();
-        else if (auto* e = qobject_cast<QSpinBox*>(r.editor)) f.value = QString::number(e->value());
-        else if (auto* e = qobject_cast<QCheckBox*>(r.editor)) f.value = e->isChecked() ? QStringLiteral("I") : QStringLiteral("N");
+        if (auto* e = qobject_cast<QLineEdit*>(r.editor)) {
+            f.changed = e->text() != f.value;
+            f.value = e->text();
+        } else if (auto* e = qobject_cast<QSpinBox*>(r.editor)) {
+            f.changed = e->value() != companytexts::integerValue(f.value);
+            f.value = QString::number(e->value());
+        } else if (auto* e = qobject_cast<QCheckBox*>(r.editor)) {
+            f.changed = e->isChecked() != companytexts::yesNoValue(f.value);
+            f.value = e->isChecked() ? QStringLiteral("I") : QStringLiteral("N");
+        }
     }
     QString error;
     if (!companytexts::save(out, programFolder_, &error)) {
         prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A szövegek nem írhatók ki: ") + error);
         return false;
     }
+    for (companytexts::TextSection& sec : out.sections)
+        for (companytexts::TextField& f : sec.fields) {
+            f.inFile = f.inFile || f.changed;
+            f.changed = false;
+        }
     file_ = out;
     return true;
 }

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -381,12 +382,70 @@ TEST(MainWindow, MenusToolBarStatusLineAndCompanyList) {
     w.findChild<QPushButton*>("BtnMegsem")->click();
     EXPECT_TRUE(w.companyArea()->isVisible());
 
+    // The buttons of the list and of the panel answer their Alt keys, though the locked menus
+    // have the same letters.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }));
+    auto altKeyOf = [&](const char* button) {
+        const QString text = w.findChild<QPushButton*>(button)->text();
+        const int amp = text.indexOf('&');
+        return amp < 0 ? QChar() : text.at(amp + 1).toUpper();
+    };
+    auto pressAlt = [&](const char* button) {
+        const QChar key = altKeyOf(button);
+        ASSERT_FALSE(key.isNull()) << button;
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+        QTest::keyClick(focus, Qt::Key(Qt::Key_A + (key.unicode() - 'A')), Qt::AltModifier);
+        QTest::qWait(250);  // a button pressed by its key clicks after a short animation
+    };
+    w.companyList()->setCurrentRow(0);
+    pressAlt("BtnUjAB");
+    ASSERT_TRUE(w.newDatabasePanel()->isVisible()) << "Alt key of \"Uj nyitás\"";
+    prompts.asked.clear();
+    prompts.no();
+    pressAlt("BtnMegnyitas");
+    EXPECT_TRUE(prompts.wasAsked("A MEGNYITNI KÍVÁNT ÉV")) << "Alt key of the panel's \"Megnyitás\"";
+    pressAlt("BtnMegsem");
+    EXPECT_TRUE(w.companyArea()->isVisible()) << "Alt key of the panel's \"Mégsem\"";
+    prompts.asked.clear();
+    pressAlt("BtnTorles");
+    EXPECT_TRUE(prompts.wasAsked("Legalább egy adatbázisnak lennie kell!")) << "Alt key of \"Törlés\"";
+    QSet<QChar> keys;
+    for (const char* b : {"BtnValasztas", "BtnTorles", "BtnUjAB", "BtnMegnyitas", "BtnMegsem"}) keys << altKeyOf(b);
+    EXPECT_EQ(keys.size(), 5) << "every button of the list and the panel has a letter of its own";
+    // Back from the list, the menus have their letters again.
+    w.findChild<QPushButton*>("BtnVissza")->click();
+    menus.clear();
+    for (QAction* a : w.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&Törzsadatok", "&Munka", "S&zerviz", "&Súgó", "&Kilépés"}));
+    EXPECT_TRUE(w.menu("Torzsadatok1")->menuAction()->isEnabled());
+    w.databaseButton()->click();
+
     // Choosing the company writes it into ABNEV.INI and starts the program again.
     w.companyList()->setCurrentRow(0);
     w.findChild<QPushButton*>("BtnValasztas")->click();
     EXPECT_EQ(IniFile(inst.program.filePath("ABNEV.INI")).readString("INI", "ABNEV"), inst.company());
     ASSERT_EQ(launcher.calls.size(), 1);
     EXPECT_TRUE(w.restartRequested());
+}
+
+TEST(MainWindow, CompanyNameShowsInOneFormInTheStatusLineAndTheList) {
+    // A new year opened as "2027KFT" stands in "ABNEV.INI" in capitals; the server keeps the
+    // database name in small letters.
+    FixedClock clock(QDate(2026, 3, 2));
+    Installation inst;
+    ScriptedPrompts prompts;
+    ConnectionSettings s = connectionfile::read(inst.folder());
+    s.abnev = inst.prefix + "2027KFT";
+    ASSERT_TRUE(connectionfile::write(inst.folder(), s));
+    StartUpResult r = startup::run(inst.folder());
+    ASSERT_EQ(r.outcome, StartUpResult::Outcome::Ready);
+    r.newDatabase = false;
+    TFoKepernyo w(r);
+    ASSERT_GE(r.currentCompany, 0);
+    const QString listed = w.companyList()->item(r.currentCompany)->text();
+    EXPECT_EQ(listed.toUpper(), QString("2027KFT"));
+    EXPECT_EQ(w.databaseButton()->text(), "Adatbázis:" + listed);
 }
 
 TEST(ServerSettings, CurrentPasswordUnlocksTheFieldsAndNewSettingsAreStored) {

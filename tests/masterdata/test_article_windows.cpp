@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <memory>
+
 using namespace mdtest;
 
 namespace {
@@ -371,6 +373,38 @@ TEST_F(ArticleTest, PostingRulesStayWhileTheirArticleDoes) {
     QTest::keyClick(br.grid(), Qt::Key_Delete);
     EXPECT_TRUE(codes().isEmpty());
     EXPECT_TRUE(rows("select CIKKSZ from KONTSZAB").isEmpty());
+}
+
+TEST_F(ArticleTest, BrowserShowsTypeNamesAndColumnsAsWideAsTheirContent) {
+    // No ".col" layout stored yet: the columns take the width of what they show.
+    const QString longName = QStringLiteral("Hosszú megnevezésű cikk, nem fér el szűken");
+    tdb.exec(QStringLiteral("insert into CIKK (CIKKSZ, MEGN, TERMJELZ, MEEGYS, MSZ, AFA, CIKKJEL) values "
+                            "('0001', '%1', '', 'db', '', 27, 1), ('0002', 'Rövid', '', 'db', '', 27, 9)").arg(longName));
+    const QStringList types = rows("select MEGN from CIKKJEL");
+    ASSERT_GE(types.size(), 2);
+    auto br = std::make_unique<TFormCikkbr>();
+    br->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(br->grid()->verticalHeader()->isVisible()) << "no row-number column";
+    // "Jelleg" shows the type's name (the stored position in CIKKJEL); a position without a type
+    // shows the number.
+    EXPECT_EQ(br->model()->index(0, 36).data().toString(), types[1]);
+    EXPECT_EQ(br->model()->index(1, 36).data().toString(), QString("9"));
+    QHeaderView* header = br->grid()->horizontalHeader();
+    const QFontMetrics fm = br->grid()->fontMetrics();
+    EXPECT_GE(header->sectionSize(1), std::min(fm.horizontalAdvance(longName), fm.averageCharWidth() * 50));
+    EXPECT_GE(header->sectionSize(36), fm.horizontalAdvance(types[1]));
+    EXPECT_LT(header->sectionSize(3), header->sectionSize(1)) << "a short column stays short";
+
+    // The width the user gives a column is stored and comes back (the hidden price columns do
+    // not count as a layout of their own).
+    header->resizeSection(1, 77);
+    br.reset();
+    TFormCikkbr again;
+    again.show();
+    QApplication::processEvents();
+    EXPECT_EQ(again.grid()->horizontalHeader()->sectionSize(1), 77);
+    EXPECT_TRUE(again.grid()->isColumnHidden(7));
 }
 
 TEST_F(ArticleTest, BrowserLabelsOrderAndStartRow) {

@@ -325,6 +325,82 @@ TEST_F(CodeTableTest, TextsEditorFollowsSetupLabel) {
     EXPECT_EQ(saved.readString("SETUPLABEL", "BETUJEL"), QString("H:rejtett"));
 }
 
+TEST_F(CodeTableTest, TextsEditorShowsEveryLabelledKeyForEveryLanguageAndLosesNothing) {
+    // The shipped labels in the program folder; a company whose files hold no labels (as every
+    // company's copy made before the labels were shipped): a Hungarian file with a name, an
+    // English one as shipped ([INI] alone) with the VAT names the register wrote and a key of the
+    // user's own.
+    writeFile(findFile(ctx.programFolder, "MAGYAR.ini"), readFile(QStringLiteral(BILVORA_SOURCE_DIR "/data/MAGYAR.INI")));
+    writeFile(findFile(ctx.companyFolder, "MAGYAR.ini"), codepage::toCp1250("[INI]\r\nSZNEV1=Kovács Kft.\r\n"));
+    const QString english = findFile(ctx.companyFolder, "ANGOL.ini");
+    writeFile(english, readFile(english).replace("<missing>", "") + "[INI]\r\nSAJAT=megmarad\r\n");
+    const QByteArray englishBefore = readFile(english);
+    const IniFile before(english);
+
+    struct Case {
+        const char* key;
+        const char* editor;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"SZNEV1", "QLineEdit", "Számla kibocsátó neve (1. sor):"},
+        {"ELSO_PLD_STR", "QLineEdit", "Első, eredeti példány felirata:"},
+        {"STORNOZO_STR", "QLineEdit", "Stornó számla címe:"},
+        {"PRNPLD", "QSpinBox", "Nyomtatott példányok száma:"},
+        {"Str5", "QLineEdit", "5. kiegészítő sor felirata:"},
+    };
+    for (const char* language : {"MAGYAR", "ANGOL"}) {
+        TFormSzovegek w;
+        w.show();
+        w.languageBox()->setCurrentText(language);
+        QTest::mouseClick(w.openButton(), Qt::LeftButton);
+        ASSERT_GE(w.tabs()->count(), 1) << language;
+        EXPECT_EQ(w.tabs()->tabText(0), QString("Cégadatok, szövegek")) << language;
+        for (int t = 1; t < w.tabs()->count(); ++t)
+            EXPECT_TRUE(w.tabs()->tabText(t).startsWith("ÁFA nevek ")) << language << " " << w.tabs()->tabText(t).toStdString();
+        for (const Case& c : cases) {
+            QWidget* e = w.editorOf("INI", c.key);
+            ASSERT_TRUE(e) << language << " " << c.key;
+            EXPECT_TRUE(e->inherits(c.editor)) << language << " " << c.key;
+            bool labelled = false;
+            for (QLabel* l : e->parentWidget()->findChildren<QLabel*>()) labelled = labelled || l->text() == QString(c.label);
+            EXPECT_TRUE(labelled) << language << " " << c.key;
+        }
+        const QString name = qobject_cast<QLineEdit*>(w.editorOf("INI", "SZNEV1"))->text();
+        EXPECT_EQ(name, QString(language == QString("MAGYAR") ? "Kovács Kft." : "")) << language;
+    }
+
+    // An English text entered and saved is in the file; nothing else changed, and the keys left
+    // empty are not written (the invoice keeps taking the company's own text for them).
+    {
+        TFormSzovegek w;
+        w.show();
+        w.languageBox()->setCurrentText("ANGOL");
+        QTest::mouseClick(w.openButton(), Qt::LeftButton);
+        qobject_cast<QLineEdit*>(w.editorOf("INI", "ELSO_PLD_STR"))->setText("ORIGINAL COPY");
+        QTest::mouseClick(w.saveButton(), Qt::LeftButton);
+        EXPECT_EQ(w.result(), int(QDialog::Accepted));
+    }
+    const IniFile after(english);
+    EXPECT_EQ(after.readString("INI", "ELSO_PLD_STR"), QString("ORIGINAL COPY"));
+    for (const QString& section : before.readSections())
+        for (const QString& key : before.readSection(section))
+            if (section.compare("SETUPLABEL", Qt::CaseInsensitive) != 0) {
+                EXPECT_EQ(after.readString(section, key, "<missing>"), before.readString(section, key))
+                    << section.toStdString() << " " << key.toStdString();
+            }
+    for (const char* untouched : {"SZNEV1", "PRNPLD", "Str5"})
+        EXPECT_FALSE(after.valueExists("INI", untouched)) << untouched;
+    EXPECT_NE(readFile(english), englishBefore);
+
+    TFormSzovegek again;
+    again.show();
+    again.languageBox()->setCurrentText("ANGOL");
+    QTest::mouseClick(again.openButton(), Qt::LeftButton);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(again.editorOf("INI", "ELSO_PLD_STR"))->text(), QString("ORIGINAL COPY"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(again.editorOf("INI", "SAJAT"))->text(), QString("megmarad"));
+}
+
 TEST_F(CodeTableTest, TextsEditorIntegerOfAText) {
     writeFile(ctx.companyFolder + "/ANGOL.INI",
               "[INI]\r\nPRNPLD=sok\r\n[SETUPLABEL]\r\nPRNPLD=I:Copies\r\nINI=Company\r\n");

@@ -281,7 +281,27 @@ TEST_F(PartnerTest, GridShowsLabelsByOrderAndRelationNamesAndStartsOnTheChosenRo
     EXPECT_EQ(cell(br, 1), QString("Ádám"));
     br.table().next();
     EXPECT_EQ(cell(br, 11), QString("Klf. EU"));
+}
 
+TEST_F(PartnerTest, WithoutAStoredLayoutColumnsAreAsWideAsTheirNames) {
+    const QString longName = QStringLiteral("Kovács és Társa Építőipari Kft. Budapest");
+    addPartners({{"000001", longName, "Budapest"}, {"000002", "Kis Bt.", ""}});
+    {
+        TFormPartBr br(formDB);
+        br.show();
+        QApplication::processEvents();
+        const QHeaderView* h = br.grid()->horizontalHeader();
+        EXPECT_GE(h->sectionSize(1), std::min(br.grid()->fontMetrics().horizontalAdvance(longName),
+                                              br.grid()->fontMetrics().averageCharWidth() * 50));
+        EXPECT_LT(h->sectionSize(3), h->sectionSize(1));
+        // A width the user set is kept in the ".col" file and wins over the contents next time.
+        br.grid()->horizontalHeader()->resizeSection(1, 77);
+        br.close();
+    }
+    TFormPartBr again(formDB);
+    again.show();
+    QApplication::processEvents();
+    EXPECT_EQ(again.grid()->horizontalHeader()->sectionSize(1), 77);
 }
 
 TEST_F(PartnerTest, BrowserOfTheRunningProgramStartsWhereThePartbrlastSettingSays) {
@@ -374,10 +394,13 @@ TEST_F(PartnerTest, NameSearchFollowsTheOptionsAndModes) {
     br.show();
     for (const Step& s : steps) {
         prompts.asked.clear();
-        bool modeWasReset = false, allShown = false;
+        bool modeWasReset = false, allShown = false, titleFits = false;
         QString title, promptText;
         OnModal<TFormKeres> onSearch([&](TFormKeres& k) {
             title = k.windowTitle();
+            QFont caption = k.font();
+            caption.setBold(true);
+            titleFits = k.width() > QFontMetrics(caption).horizontalAdvance(title) + 100;
             promptText = k.prompt();
             modeWasReset = k.fromStartButton()->isChecked();
             allShown = k.anywhereBox()->isVisible() && k.ignoreCaseBox()->isVisible() && k.modeBox()->isVisible();
@@ -391,6 +414,7 @@ TEST_F(PartnerTest, NameSearchFollowsTheOptionsAndModes) {
         QTest::mouseClick(br.searchButton(), Qt::LeftButton);
         ASSERT_TRUE(onSearch.ran());
         EXPECT_EQ(title, QString("Partner keresés név szerint"));
+        EXPECT_TRUE(titleFits) << "the title is not cut";
         EXPECT_EQ(promptText, QString("Partner név:"));
         EXPECT_TRUE(modeWasReset);
         EXPECT_TRUE(allShown);

@@ -1,11 +1,17 @@
 // The calculator: its rules driven directly, the window driven by buttons and keys, and the
-// amount field that opens it with "k" and takes its result.
+// amount field that opens it with "k" and takes its result; F10 and F11 without outside programs.
+#include "BaseDialog.h"
 #include "Calculator.h"
+#include "Clock.h"
+#include "Scripted.h"
 #include "TAmountEdit.h"
+#include "TFormNaptTop.h"
 #include "TFormSzamologep.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -277,4 +283,57 @@ TEST(AmountEdit, CalculatorResultGoesIntoTheField) {
         [&] { QTest::keyClicks(edit, "K"); });
     EXPECT_DOUBLE_EQ(edit->value(), 127);
     EXPECT_EQ(edit->palette().color(QPalette::Base), before);
+}
+
+TEST(OutsidePrograms, F10AndF11OpenTheProgramsOwnWhenTheMachineHasNone) {
+    // A machine without calculator and calendar programs: nothing on PATH, none in the program folder.
+    QTemporaryDir emptyPath;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", emptyPath.path().toUtf8());
+    clock_::setFixed(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    testsupport::RecordingLauncher launcher;
+    BaseDialog dialog;
+    dialog.setObjectName("TProbaAblak");
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    struct Case {
+        Qt::Key key;
+        const char* outside;  // the outside program's name in the program folder
+        const char* own;      // class of the program's own window
+    };
+    const Case cases[] = {{Qt::Key_F10, "calc.exe", "TFormSzamologep"}, {Qt::Key_F11, "Naptar.exe", "TFormNaptTop"}};
+    const QString folder = QString::fromLocal8Bit(qgetenv("BILVORA_HOME"));
+    for (const Case& c : cases) {
+        QString opened;
+        whenModalOpens(
+            [&](QWidget* w) {
+                opened = QString::fromLatin1(w->metaObject()->className());
+                if (auto* calendar = qobject_cast<TFormNaptTop*>(w)) {
+                    EXPECT_EQ(calendar->currentDate(), QDate(2026, 3, 2));
+                }
+                QTest::keyClick(w, Qt::Key_Escape);
+            },
+            [&] { QTest::keyClick(&dialog, c.key); });
+        EXPECT_EQ(opened, QString(c.own));
+        EXPECT_TRUE(launcher.calls.isEmpty()) << c.outside;
+
+        // With the outside program there, it is started instead.
+        QFile program(QDir(folder).filePath(c.outside));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n");
+        program.close();
+        program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(&dialog, c.key);
+        ASSERT_EQ(launcher.calls.size(), 1) << c.outside;
+        EXPECT_TRUE(launcher.calls[0].command.program.endsWith(c.outside)) << launcher.calls[0].command.program.toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        launcher.calls.clear();
+        program.remove();
+    }
+    clock_::setFixed({});
+    qputenv("PATH", oldPath);
 }

@@ -9,6 +9,7 @@
 #include "Scripted.h"
 #include "StartUp.h"
 #include "TFormKeres.h"
+#include "TFormSugo.h"
 #include "TestSupport.h"
 #include "Translation.h"
 #include "WindowGeometry.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFormLayout>
@@ -31,9 +31,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -518,24 +520,22 @@ TEST(Scaling, ControlsAreScaledAndButtonsOnlyWithMindent) {
 }
 
 namespace {
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
+/// A guide of three long chapters, each under a heading with its anchor.
+QByteArray longGuide() {
+    QByteArray html = "<html><body><h1 id=\"tartalom\">Tartalom</h1>";
+    for (const char* chapter : {"cegek", "beallitasok", "billentyuk"}) {
+        for (int i = 0; i < 150; ++i) html += "<p>Kitöltő bekezdés " + QByteArray::number(i) + "</p>";
+        html += QByteArray("<h2 id=\"") + chapter + "\">" + chapter + "</h2>";
+    }
+    for (int i = 0; i < 150; ++i) html += "<p>Záró bekezdés, benne egy ritka szó: " + QByteArray(i == 120 ? "ZEBRA" : "") + "</p>";
+    return html + "</body></html>";
+}
 } // namespace
 
-TEST(Help, F1OpensTheUserGuideAtTheTopicOfTheControl) {
+TEST(Help, F1ShowsTheGuideInTheProgramsOwnWindowAtTheTopicOfTheControl) {
     Program p;
-    QDir(p.dir.path()).mkpath("help");
-    QFile guide(p.path("help/bilvora.html"));
-    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
-    guide.close();
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler("file", &recorder, "open");
-
+    testsupport::ScriptedPrompts prompts;
+    // Without a guide the user is told so.
     TTestAblak w;
     w.setHelpTopic("cegek");
     w.check->setProperty("helpTopic", "beallitasok");
@@ -544,15 +544,46 @@ TEST(Help, F1OpensTheUserGuideAtTheTopicOfTheControl) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.edit->setFocus();
     QTest::keyClick(w.edit, Qt::Key_F1);
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].text.startsWith("A súgó nem nyitható meg")) << prompts.asked[0].text.toStdString();
+
+    QDir(p.dir.path()).mkpath("help");
+    QFile guide(p.path("help/bilvora.html"));
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.write(longGuide());
+    guide.close();
+
+    QTest::keyClick(w.edit, Qt::Key_F1);
+    auto* help = w.findChild<TFormSugo*>();
+    ASSERT_TRUE(help) << "the help window belongs to the dialog, so it can be used while the dialog is open";
+    QApplication::processEvents();
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->topic(), QString("cegek"));
+    EXPECT_EQ(QFileInfo(help->browser()->source().toLocalFile()).fileName(), QString("bilvora.html"));
+    const int atCegek = help->browser()->verticalScrollBar()->value();
+    EXPECT_GT(atCegek, 0) << "scrolled to the topic's anchor";
+
+    // Another control's topic: the same window, further down.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }));
     w.check->setFocus();
     QTest::keyClick(w.check, Qt::Key_F1);
-    QDesktopServices::unsetUrlHandler("file");
-    ASSERT_EQ(recorder.urls.size(), 2);
-    EXPECT_EQ(recorder.urls[0].fragment(), QString("cegek"));
-    EXPECT_EQ(recorder.urls[1].fragment(), QString("beallitasok"));
-    EXPECT_EQ(QFileInfo(recorder.urls[0].toLocalFile()).fileName(), QString("bilvora.html"));
+    QApplication::processEvents();
+    EXPECT_EQ(w.findChildren<TFormSugo*>().size(), 1);
+    EXPECT_EQ(help->topic(), QString("beallitasok"));
+    EXPECT_GT(help->browser()->verticalScrollBar()->value(), atCegek);
+    EXPECT_EQ(prompts.asked.size(), 1);
     // Controls without a topic of their own took the window's.
     EXPECT_EQ(w.edit->property("helpTopic").toString(), QString("cegek"));
+
+    // The search field finds a word, again from the beginning, and says when there is none.
+    help->searchField()->setText("ZEBRA");
+    EXPECT_TRUE(help->findNext());
+    EXPECT_EQ(help->browser()->textCursor().selectedText(), QString("ZEBRA"));
+    EXPECT_TRUE(help->findNext());
+    help->searchField()->setText("nincsilyenszo");
+    EXPECT_FALSE(help->findNext());
+    EXPECT_TRUE(help->findChild<QLabel*>("LblAllapot")->text().contains("nincsilyenszo"));
     w.close();
 }
 
@@ -572,4 +603,3 @@ TEST(CentringAControl, InTheSpaceTheDockedControlsLeave) {
     EXPECT_EQ(control->pos(), QPoint(100, 50));
 }
 
-#include "test_window_treatment.moc"

@@ -1,0 +1,93 @@
+// The real dialogs of the prompt service speak Hungarian: every button of the message boxes,
+// questions, input boxes and file dialogs (the toolkit would otherwise show its English texts).
+#include "Prompt.h"
+#include "QtPrompts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct Shown {
+    QString dialogClass;
+    QStringList buttons;  // texts of the visible push buttons, "&" removed
+    QStringList labels;
+};
+
+/// Runs `ask` with the real dialogs; reads the dialog that opens and closes it with Escape.
+Shown shownBy(const std::function<void()>& ask) {
+    QtPrompts service;
+    prompt::install(&service);
+    Shown shown;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (seen || !w || !w->isVisible()) return;
+        seen = true;
+        poll.stop();
+        shown.dialogClass = QString::fromLatin1(w->metaObject()->className());
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->isVisible()) shown.buttons << b->text().remove(QLatin1Char('&'));
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().isEmpty()) shown.labels << l->text().remove(QLatin1Char('&'));
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    poll.start(10);
+    ask();
+    prompt::install(nullptr);
+    EXPECT_TRUE(seen) << "no dialog opened";
+    return shown;
+}
+
+TEST(QtPrompts, EveryButtonIsHungarian) {
+    QTemporaryDir folder;
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        QStringList buttons;
+        QStringList labels;  // labels that must be there too
+    };
+    QString value = QStringLiteral("0");
+    const Case cases[] = {
+        {"message", [] { prompt::message("FIGYELEM!", "Szöveg"); }, {"OK"}, {}},
+        {"question", [] { prompt::question("FIGYELEM!", "Kérdés?"); }, {"Igen", "Nem"}, {}},
+        {"input", [&] { prompt::input("BILVORA", "Gépszám:", value); }, {"OK", "Mégsem"}, {"Gépszám:"}},
+        {"open file", [&] { prompt::openFile("Megnyitás", folder.path(), "Minden fájl (*)"); }, {"Megnyitás", "Mégsem"},
+         {"Hely:", "Fájlnév:", "Fájltípus:"}},
+        {"save file", [&] { prompt::saveFile("Mentés", folder.filePath("a.pdf"), "PDF (*.pdf)"); }, {"Mentés", "Mégsem"},
+         {"Hely:", "Fájlnév:", "Fájltípus:"}},
+        {"folder", [&] {
+             prompt::Request r;
+             r.kind = prompt::Kind::Folder;
+             r.caption = "Mappa";
+             r.folder = folder.path();
+             prompt::current().ask(r);
+         },
+         {"Kiválasztás", "Mégsem"}, {"Hely:", "Mappa:"}},
+    };
+    const QStringList english = {"OK", "Cancel", "Open", "Save", "Choose", "Yes", "No", "Look in:", "File name:",
+                                 "Files of type:", "Directory:"};
+    for (const Case& c : cases) {
+        const Shown shown = shownBy(c.ask);
+        QStringList sortedShown = shown.buttons;
+        sortedShown.sort();
+        QStringList sortedExpected = c.buttons;
+        sortedExpected.sort();
+        EXPECT_EQ(sortedShown, sortedExpected) << c.what << ": " << shown.buttons.join(", ").toStdString();
+        for (const QString& l : c.labels) EXPECT_TRUE(shown.labels.contains(l)) << c.what << ": " << l.toStdString();
+        for (const QString& text : shown.buttons + shown.labels)
+            EXPECT_FALSE(english.contains(text) && text != "OK") << c.what << ": " << text.toStdString();
+    }
+    EXPECT_EQ(value, QString("0")) << "a cancelled input box leaves the value";
+}
+
+} // namespace
