@@ -2,6 +2,8 @@
 
 #include "ConnectionFile.h"
 #include "DatabaseError.h"
+#include "FileLookup.h"
+#include "IniFile.h"
 #include "SecretStore.h"
 #include "TUniSQLDatabase.h"
 
@@ -396,7 +398,18 @@ Result ensureRunning(const QString& programFolder, const Options& options) {
 
     s.host = QStringLiteral("127.0.0.1");
     s.port = QString::number(port);
-    if (!connectionfile::write(programFolder, s, &error)) {
+    error.clear();
+    if (s.passwordUnreadable && !r.passwordSet) {
+        // A stored password this user cannot read stays as it is (the start-up asks for it again):
+        // only where the server is changes.
+        IniFile ini(findFile(programFolder, QString::fromLatin1(connectionfile::kFileName)));
+        ini.writeString(QStringLiteral("INI"), QStringLiteral("HOST"), s.host);
+        ini.writeString(QStringLiteral("INI"), QStringLiteral("PORT"), s.port);
+        if (ini.isModified() && !ini.save()) error = ini.errorString();
+    } else {
+        connectionfile::write(programFolder, s, &error);
+    }
+    if (!error.isEmpty()) {
         r.message = QStringLiteral("Az ABNEV.INI nem írható: ") + error;
         return r;
     }

@@ -44,15 +44,20 @@ QList<pid_t> serversUnder(const QString& folder) {
     return pids;
 }
 
+QString localRoot() {
+    const QString root = qEnvironmentVariable("BILVORA_TEST_LOCAL_ROOT", QDir::tempPath());
+    QDir().mkpath(root);
+    return root;
+}
+
 /// A program folder (under BILVORA_TEST_LOCAL_ROOT, which a CTest cleanup fixture clears after a
 /// crashed run) and a configuration folder for the key, both the test's own. Every server started
 /// in the program folder is killed when it goes, whatever the test did.
 struct Install {
-    QTemporaryDir program{qEnvironmentVariable("BILVORA_TEST_LOCAL_ROOT", QDir::tempPath()) + "/p-XXXXXX"};
+    QTemporaryDir program{localRoot() + "/p-XXXXXX"};
     QTemporaryDir config;
     Install() {
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        QDir().mkpath(program.path());
         QFile f(program.filePath("ABNEV.INI"));
         if (f.open(QIODevice::WriteOnly)) f.write("[INI]\r\nHOST=127.0.0.1\r\nPORT=3306\r\n");
     }
@@ -157,6 +162,21 @@ TEST(LocalServer, SetsUpAPrivateServerOnceWithThePasswordTheOwnerChose) {
     EXPECT_FALSE(second.started);
     EXPECT_FALSE(second.passwordSet);
     EXPECT_EQ(asked, 1);
+
+    // Stopped, and started again by a user whose key does not read the stored password: the
+    // server starts and the stored password is left for the user it belongs to.
+    for (const pid_t pid : serversUnder(inst.folder())) ::kill(pid, SIGTERM);
+    for (int i = 0; i < 600 && !serversUnder(inst.folder()).isEmpty(); ++i) QThread::msleep(100);
+    const QString stored = IniFile(inst.program.filePath("ABNEV.INI")).readString("INI", "PSW");
+    QTemporaryDir otherUser;
+    qputenv("XDG_CONFIG_HOME", otherUser.path().toUtf8());
+    const localserver::Result third = localserver::ensureRunning(inst.folder(), options);
+    qputenv("XDG_CONFIG_HOME", inst.config.path().toUtf8());
+    EXPECT_TRUE(third.ok) << third.message.toStdString();
+    EXPECT_TRUE(third.started);
+    EXPECT_FALSE(third.passwordSet);
+    EXPECT_EQ(IniFile(inst.program.filePath("ABNEV.INI")).readString("INI", "PSW"), stored);
+    EXPECT_EQ(connectionfile::read(inst.folder()).password, chosen);
 }
 
 TEST(LocalServer, CancelledPasswordCreatesNothing) {
