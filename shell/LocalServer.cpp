@@ -94,9 +94,9 @@ void stopServer(qint64 pid) {
 /// the set-up dead after step N, as if the program had been killed there; "N,kill" kills the
 /// server it started as well.
 bool stoppedForTest(int step, qint64 serverPid, Result& r) {
-    const QStringList spec = qEnvironmentVariable("BILVORA_TEST_SETUP_STOP_AT").split(QLatin1Char(','));
-    if (spec.value(0).toInt() != step) return false;
-    if (spec.contains(QStringLiteral("kill")) && serverPid > 0) {
+    const QStringList hook = qEnvironmentVariable("BILVORA_TEST_SETUP_STOP_AT").split(QLatin1Char(','));
+    if (hook.value(0).toInt() != step) return false;
+    if (hook.contains(QStringLiteral("kill")) && serverPid > 0) {
         ::kill(pid_t(serverPid), SIGKILL);
         for (int i = 0; i < 200 && processAlive(serverPid); ++i) QThread::msleep(50);
     }

@@ -71,8 +71,8 @@ struct Install {
 
 /// Sets BILVORA_TEST_SETUP_STOP_AT for its lifetime.
 struct StopAt {
-    explicit StopAt(const char* spec) {
-        if (spec) qputenv("BILVORA_TEST_SETUP_STOP_AT", spec);
+    explicit StopAt(const char* stop) {
+        if (stop) qputenv("BILVORA_TEST_SETUP_STOP_AT", stop);
     }
     ~StopAt() { qunsetenv("BILVORA_TEST_SETUP_STOP_AT"); }
 };
@@ -256,4 +256,50 @@ TEST(LocalServer, InterruptedSetUpIsNeverTakenForFinished) {
         EXPECT_EQ(serversUnder(inst.mysql("data.setup")).size(), 0);
         EXPECT_EQ(serversUnder(inst.folder()).size(), 1);
     }
+}
+
+// "Bilvora --local-server" (run.sh): the new password goes to the terminal once and nowhere else;
+// without a terminal nothing is set up.
+TEST(LocalServer, CommandShowsTheNewPasswordOnlyOnTheTerminal) {
+    if (skipWhenSystemServer()) GTEST_SKIP() << "a server listens on 3306 here";
+    Install inst;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BILVORA_HOME", inst.folder());
+    env.insert("XDG_CONFIG_HOME", inst.config.path());
+    auto run = [&](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        p.waitForFinished(180000);
+        return std::make_pair(p.exitCode(), QString::fromLocal8Bit(p.readAll()));
+    };
+
+    // A session of its own has no terminal.
+    const auto [noTtyCode, noTtyOut] = run(findProgram("setsid"), {"-w", BILVORA_EXE, "--local-server"});
+    EXPECT_NE(noTtyCode, 0);
+    EXPECT_TRUE(noTtyOut.contains("Nincs terminál")) << noTtyOut.toStdString();
+    EXPECT_FALSE(QFile::exists(inst.mysql("data")));
+    EXPECT_FALSE(QFile::exists(inst.mysql("data.setup")));
+
+    // On a terminal (a pseudo-terminal of "script"): set up, the password shown once.
+    const auto [code, out] =
+        run(findProgram("script"), {"-qec", QString(BILVORA_EXE) + " --local-server", "/dev/null"});
+    ASSERT_EQ(code, 0) << out.toStdString();
+    const ConnectionSettings s = connectionfile::read(inst.folder());
+    ASSERT_FALSE(s.password.isEmpty());
+    EXPECT_EQ(out.count(s.password), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("A helyi adatbázis szerver root jelszava: " + s.password));
+    EXPECT_TRUE(out.contains("ABNEV.INI"));
+    EXPECT_TRUE(opens(s, s.password));
+    // Nothing the server writes holds it.
+    QFile log(inst.mysql("error.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(log.readAll().contains(s.password.toUtf8()));
+
+    // The next run finds it running and says nothing of a password.
+    const auto [againCode, againOut] =
+        run(findProgram("script"), {"-qec", QString(BILVORA_EXE) + " --local-server", "/dev/null"});
+    EXPECT_EQ(againCode, 0);
+    EXPECT_FALSE(againOut.contains(s.password));
 }
