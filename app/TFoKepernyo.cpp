@@ -52,6 +52,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 /// Opens a master data window modally on the program's context (this window's).
@@ -365,6 +367,7 @@ void TFoKepernyo::onActivated() {
 }
 
 void TFoKepernyo::firstActivation() {
+    showStartUpWarnings();
     auto basicSettings = [this](const QString& firstLine) {
         TFormBasicSettings dialog(firstLine, this);
         dialog.companyDataButton()->setEnabled(true);
@@ -387,6 +390,18 @@ void TFoKepernyo::firstActivation() {
                            "számlán szereplő ÁFA kulcsok helyes kiválasztása a felhasználó feladata."),
             prompt::Icon::Warning);
     }
+}
+
+void TFoKepernyo::showStartUpWarnings() {
+    const QStringList files = std::exchange(s_.warnings, {});
+    const QString key = std::exchange(s_.keyWarning, {});
+    QStringList parts;
+    if (!files.isEmpty())
+        parts << QStringLiteral("A következő beállításfájlok nem írhatók; a beolvasott beállítások ebben a futásban "
+                                "érvényesek, de a fájlokba nem kerültek vissza:\n\n") +
+                     files.join(QStringLiteral("\n"));
+    if (!key.isEmpty()) parts << key;
+    if (!parts.isEmpty()) prompt::message(QStringLiteral("FIGYELEM!"), parts.join(QStringLiteral("\n\n")), prompt::Icon::Warning);
 }
 
 void TFoKepernyo::updateLogo() {

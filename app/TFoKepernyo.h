@@ -78,6 +78,9 @@ private:
     void buildStatusLine();
     void buildCentralArea();
     void onActivated();
+    /// The settings files the start-up could not write back (and other problems it got past),
+    /// in one message, once.
+    void showStartUpWarnings();
     void updateLogo();
     void restartAndClose();
     /// The main window's own connection, disconnected and set to the server of "ABNEV.INI".

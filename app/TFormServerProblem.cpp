@@ -69,8 +69,30 @@ void TFormServerProblem::installServer() {
                                             "Indulhat a telepítés?");
         if (!prompt::question(QStringLiteral("FIGYELEM!"), text)) return;
     }
-    const localserver::Result r = localserver::ensureRunning(folder_, true);
+    localserver::Options options;
+    options.forceLocal = true;
+    options.choosePassword = [this](QString& password) { return choosePassword(folder_, password); };
+    const localserver::Result r = localserver::ensureRunning(folder_, options);
     if (r.ok) prompt::message(QStringLiteral("FIGYELEM!"), r.message + QStringLiteral("\n\nIndítsa újra a programot!"));
     else prompt::error(QStringLiteral("HIBA!"), r.message);
     accept();
+}
+
+bool TFormServerProblem::choosePassword(const QString& programFolder, QString& password) {
+    const QString label =
+        QStringLiteral("A helyi adatbázis szerver root jelszava. Megtarthatja a javasolt jelszót, vagy megadhat "
+                       "egy legalább %1 karakteres sajátot.\n\n")
+            .arg(kMinPasswordLength) +
+        localserver::passwordNotice(programFolder);
+    for (;;) {
+        QString typed = password;
+        if (!prompt::input(QStringLiteral("Mysql Szerver jelszó"), label, typed)) return false;
+        if (typed.size() >= kMinPasswordLength && typed.trimmed() == typed) {
+            password = typed;
+            return true;
+        }
+        prompt::error(QStringLiteral("Hibás kitöltés"),
+                      QStringLiteral("A jelszó legalább %1 karakter legyen, és ne kezdődjön vagy végződjön szóközzel.")
+                          .arg(kMinPasswordLength));
+    }
 }

@@ -19,6 +19,12 @@ public:
     QPushButton* installButton() const { return installButton_; }
     QPushButton* exitButton() const { return exitButton_; }
 
+    /// Asks for the root password of a new local server, proposing `password` (generated) and
+    /// saying where it will be kept. False when the user cancels; else `password` is the one kept
+    /// or typed.
+    static bool choosePassword(const QString& programFolder, QString& password);
+    static constexpr int kMinPasswordLength = 8;
+
 private:
     void openSettings();
     void installServer();

@@ -1,8 +1,11 @@
 #include "TFormServerSettings.h"
 
+#include "DatabaseError.h"
 #include "Prompt.h"
+#include "SecretStore.h"
 #include "TUniSQLDatabase.h"
 
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -12,8 +15,9 @@
 #include <QVBoxLayout>
 
 TFormServerSettings::TFormServerSettings(const QString& programFolder, const ConnectionSettings& current,
-                                         QList<TUniSQLDatabase*> connections, QWidget* parent)
-    : BaseDialog(parent, WindowKind::Auxiliary), folder_(programFolder), current_(current), connections_(std::move(connections)) {
+                                         QList<TUniSQLDatabase*> connections, QWidget* parent, Mode mode)
+    : BaseDialog(parent, WindowKind::Auxiliary), folder_(programFolder), current_(current), mode_(mode),
+      connections_(std::move(connections)) {
     setWindowTitle(QStringLiteral("SQL beállítás"));
     setObjectName(QStringLiteral("TFormServerSettings"));
     setHelpTopic(QStringLiteral("inditas"));
@@ -53,6 +57,26 @@ TFormServerSettings::TFormServerSettings(const QString& programFolder, const Con
     connect(ok, &QPushButton::clicked, this, &TFormServerSettings::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     password_->setFocus();
+    if (mode_ == Mode::Reenter) {
+        user_->setText(current.user);
+        host_->setEnabled(true);
+        port_->setEnabled(true);
+        label_->setText(QStringLiteral("A tárolt jelszó nem olvasható: adja meg újra a szerver jelszavát!"));
+    }
+}
+
+QString TFormServerSettings::unreadablePasswordMessage() {
+    return QStringLiteral("Az ABNEV.INI fájlban tárolt adatbázis jelszó nem olvasható: a titkosított érték sérült, "
+                          "vagy a kulcsfájl (%1) hiányzik vagy megváltozott.\n\n"
+                          "Adja meg újra a jelszót a szerver beállításokban!")
+        .arg(QDir::toNativeSeparators(secretstore::keyPath()));
+}
+
+bool TFormServerSettings::reenterUnreadablePassword(const QString& programFolder, const ConnectionSettings& current,
+                                                    QWidget* parent) {
+    prompt::error(QStringLiteral("HIBA!"), unreadablePasswordMessage());
+    TFormServerSettings dialog(programFolder, current, {}, parent, Mode::Reenter);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void TFormServerSettings::confirm() {
@@ -74,6 +98,26 @@ void TFormServerSettings::confirm() {
     s.port = port_->text().trimmed();
     s.user = user_->text().trimmed();
     s.password = password_->text();
+    s.passwordUnreadable = false;
+    if (mode_ == Mode::Reenter) {
+        // Nobody could prove to know the old settings: the new ones must open the server.
+        TUniSQLDatabase probe;
+        probe.Host = s.host;
+        probe.Port = s.port;
+        probe.User = s.user;
+        probe.password = s.password;
+        probe.Databasename = QStringLiteral("mysql");
+        try {
+            probe.setConnected(true);
+            probe.setConnected(false);
+        } catch (const EDatabaseError& e) {
+            prompt::error(QStringLiteral("HIBA!"),
+                          QStringLiteral("A szerver nem fogadta el a megadott adatokat:\n") + e.message());
+            password_->setFocus();
+            password_->selectAll();
+            return;
+        }
+    }
     for (TUniSQLDatabase* db : connections_) {
         db->Host = s.host;
         db->Port = s.port;

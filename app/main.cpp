@@ -5,6 +5,7 @@
 #include "LocalServer.h"
 #include "ProgramFolder.h"
 #include "Prompt.h"
+#include "SecretStore.h"
 #include "QtPrompts.h"
 #include "SqlWaitCursor.h"
 #include "StartUp.h"
@@ -12,6 +13,7 @@
 #include "TFoKepernyo.h"
 #include "TFormServerProblem.h"
 #include "Translation.h"
+#include "TFormServerSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,8 +28,35 @@ int main(int argc, char** argv) {
         QCoreApplication core(argc, argv);
         const QString folder = programFolder();
         QDir::setCurrent(folder);
-        const localserver::Result r = localserver::ensureRunning(folder);
+        const QString keyWarning = secretstore::secureKeyFile();
+        if (!keyWarning.isEmpty()) std::fprintf(stderr, "%s\n", keyWarning.toLocal8Bit().constData());
+        // A new root password is shown once, on the terminal only, never into a redirected output
+        // (a log). Without a terminal the set-up is left to the program's own window.
+        FILE* tty = std::fopen("/dev/tty", "w");
+        QString chosen;
+        bool refused = false;
+        localserver::Options options;
+        options.choosePassword = [tty, &chosen, &refused](QString& password) {
+            chosen = password;
+            refused = tty == nullptr;
+            return !refused;
+        };
+        const localserver::Result r = localserver::ensureRunning(folder, options);
         std::fprintf(r.ok ? stdout : stderr, "%s\n", r.message.toLocal8Bit().constData());
+        if (refused)
+            std::fprintf(stderr, "%s\n",
+                         QStringLiteral("Nincs terminál, ahol az új jelszó megjelenhetne: a helyi szervert a program "
+                                        "\"Mysql Szerver Telepítése\" gombjával állítsa be.")
+                             .toLocal8Bit()
+                             .constData());
+        if (r.ok && r.passwordSet && tty) {
+            std::fprintf(tty, "%s\n%s\n",
+                         (QStringLiteral("A helyi adatbázis szerver root jelszava: ") + chosen).toLocal8Bit().constData(),
+                         localserver::passwordNotice(folder).toLocal8Bit().constData());
+            std::fflush(tty);
+        }
+        chosen.fill(QLatin1Char(' '));
+        if (tty) std::fclose(tty);
         return r.ok ? 0 : 1;
     }
 
@@ -57,6 +86,10 @@ int main(int argc, char** argv) {
         if (r.outcome == StartUpResult::Outcome::ServerProblem) {
             TFormServerProblem problem(folder, r.connection);
             problem.exec();
+            return 1;
+        }
+        if (r.outcome == StartUpResult::Outcome::PasswordUnreadable) {
+            TFormServerSettings::reenterUnreadablePassword(folder, r.connection);
             return 1;
         }
         BaseDialog::setEnterStyle(r.style.enterStyle);

@@ -9,6 +9,7 @@
 #include <sodium.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +101,33 @@ bool ready() {
 QString keyPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/bilvora/secret.key");
+}
+
+QString secureKeyFile() {
+    const QString key = keyPath();
+    const QByteArray file = QFile::encodeName(key);
+    const QByteArray dir = QFile::encodeName(QFileInfo(key).path());
+    struct stat st {};
+    if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    bool opened = false;
+    int failure = 0;
+    if ((st.st_mode & 077) != 0) {
+        opened = true;
+        if (::chmod(file.constData(), 0600) != 0) failure = errno;
+    }
+    // The folder is closed again too; on its own (the key itself private) that needs no warning.
+    struct stat dst {};
+    if (::stat(dir.constData(), &dst) == 0 && (dst.st_mode & 077) != 0) ::chmod(dir.constData(), 0700);
+    if (!opened) return {};
+    const QString shown = QDir::toNativeSeparators(key);
+    if (failure)
+        return QStringLiteral("A jelszavak kulcsfájlja (%1) mások számára is olvasható, és a jogosultsága nem "
+                              "állítható vissza: %2")
+            .arg(shown, QString::fromLocal8Bit(std::strerror(failure)));
+    return QStringLiteral("A jelszavak kulcsfájlja (%1) mások számára is olvasható volt; a jogosultsága "
+                          "visszaállt (csak a tulajdonos olvashatja). Ha más is hozzáférhetett, adja meg újra az "
+                          "adatbázis jelszót a szerver beállításokban.")
+        .arg(shown);
 }
 
 bool isProtected(const QString& stored) {

@@ -23,4 +23,9 @@ bool isProtected(const QString& stored);
 /// ~/.config). It is created with mode 0600, its folder with 0700.
 QString keyPath();
 
+/// Makes the key file 0600 (and its folder 0700) again when others could read them. Returns a
+/// Hungarian warning naming the file when the key was readable by others (it may have been copied
+/// meanwhile) or its permissions could not be changed; else an empty string.
+QString secureKeyFile();
+
 } // namespace secretstore

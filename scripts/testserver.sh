@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Starts and stops a private MariaDB server for the tests and benchmarks.
 #
-#   scripts/testserver.sh start ENVFILE   start a server in a new temporary folder and write its
-#                                         connection settings to ENVFILE (shell syntax)
-#   scripts/testserver.sh stop ENVFILE    stop that server and remove its folder
+#   scripts/testserver.sh start ENVFILE [LCTN]   start a server in a new temporary folder and write
+#                                                its connection settings to ENVFILE (shell syntax)
+#   scripts/testserver.sh stop ENVFILE           stop that server and remove its folder
 #
 # The server listens on 127.0.0.1 at a free port and on its own socket, runs with
-# lower_case_table_names=1 and a generated root password, and never touches a system server.
+# lower_case_table_names=LCTN (1 unless given; 0 makes a case-sensitive server as most Linux
+# servers are) and a generated root password, and never touches a system server.
 set -euo pipefail
 
 cmd=${1:?start or stop}
 envfile=${2:?path of the settings file}
+lctn=${3:-1}
+case "$lctn" in 0|1) ;; *) echo "lower_case_table_names must be 0 or 1" >&2; exit 2 ;; esac
 
 find_bin() {
   for b in "$@"; do
@@ -60,7 +63,7 @@ userarg=()
 [ "$(id -u)" = 0 ] && userarg=(--user=root)
 
 "$installdb" --no-defaults "${userarg[@]}" --datadir="$dir/data" --auth-root-authentication-method=normal \
-  --skip-test-db --skip-name-resolve --lower-case-table-names=1 --tmpdir="$dir" >"$dir/install.log" 2>&1 || {
+  --skip-test-db --skip-name-resolve --lower-case-table-names="$lctn" --tmpdir="$dir" >"$dir/install.log" 2>&1 || {
   cat "$dir/install.log" >&2; rm -rf "$dir"; exit 1; }
 
 started=
@@ -69,7 +72,7 @@ for _ in $(seq 1 20); do
   port_in_use "$port" && continue
   "$mariadbd" --no-defaults "${userarg[@]}" --datadir="$dir/data" --socket="$dir/mysqld.sock" \
     --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" --port="$port" --bind-address=127.0.0.1 --tmpdir="$dir" \
-    --lower-case-table-names=1 --skip-name-resolve --skip-log-bin --character-set-server=utf8mb4 \
+    --lower-case-table-names="$lctn" --skip-name-resolve --skip-log-bin --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_hungarian_ci --innodb-buffer-pool-size=128M --innodb-log-file-size=48M \
     --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 --skip-innodb-adaptive-hash-index \
     --max-connections=200 --max-allowed-packet=64M </dev/null >/dev/null 2>&1 &

@@ -7,6 +7,7 @@
 #include "FileReplace.h"
 #include "IniOverlay.h"
 #include "Launcher.h"
+#include "SecretStore.h"
 #include "TUniSQLQuery.h"
 #include "WorkstationNumber.h"
 
@@ -34,7 +35,27 @@ int countRows(TUniSQLDatabase& db, const QString& sql) {
     return q.isEmpty() ? 0 : q.field(0)->asInteger();
 }
 
+/// "file: reason", the form of every start-up warning about a settings file.
+QString fileWarning(const QString& path, const QString& reason) {
+    return QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+}
+
 } // namespace
+
+QString caseSensitiveServerProblem(TUniSQLDatabase& db, const ConnectionSettings& s) {
+    TUniSQLQuery q;
+    q.setDatabase(&db);
+    q.setSQL(QStringLiteral("select @@lower_case_table_names"));
+    q.open();
+    if (q.isEmpty() || q.field(0)->asInteger() != 0) return {};
+    return QStringLiteral("A(z) %1:%2 adatbázis szerver megkülönbözteti a kis- és nagybetűket a táblanevekben "
+                          "(lower_case_table_names=0). A program csak lower_case_table_names=1 beállítású szerverrel "
+                          "működik.\n\n"
+                          "Állítsa be a szerver konfigurációjában (a [mysqld] szakaszban) a lower_case_table_names=1 "
+                          "értéket, és indítsa újra a szervert, vagy adjon meg másik szervert.\n\n"
+                          "A program semmit nem hozott létre.")
+        .arg(s.host, s.port);
+}
 
 bool vatNoticeDue(TUniSQLDatabase& company) {
     if (clock_::today() <= QDate(2009, 6, 30)) return false;
@@ -121,12 +142,23 @@ StartUpResult run(const QString& programFolder) {
     if (!handlingstyle::read(programFolder, r.style, &error)) throw StartUpError(error);
     r.style.translationFolder = programFolder;
     QDir::setCurrent(programFolder);
-    if (!resizesettings::read(programFolder, r.resize, &error)) throw StartUpError(error);
+    QString saveError;
+    if (!resizesettings::read(programFolder, r.resize, &error, &saveError)) throw StartUpError(error);
+    if (!saveError.isEmpty())
+        r.warnings << fileWarning(findFile(programFolder, QString::fromLatin1(resizesettings::kFileName)), saveError);
 
-    // The connection file, written back with all its keys.
+    // The connection file, written back with all its keys; its password needs a key that only
+    // this user can read.
+    r.keyWarning = secretstore::secureKeyFile();
     r.formDB = std::make_unique<TFormDB>();
-    r.connection = connectionfile::read(programFolder, &error);
-    if (!error.isEmpty()) r.warnings << error;
+    saveError.clear();
+    r.connection = connectionfile::read(programFolder, &saveError);
+    if (!saveError.isEmpty())
+        r.warnings << fileWarning(findFile(programFolder, QString::fromLatin1(connectionfile::kFileName)), saveError);
+    if (r.connection.passwordUnreadable) {
+        r.outcome = StartUpResult::Outcome::PasswordUnreadable;
+        return r;
+    }
     const QString prefixProblem = companydb::prefixProblem(r.connection.beginAbnev);
     if (!prefixProblem.isEmpty()) throw StartUpError(prefixProblem);
 
@@ -139,7 +171,11 @@ StartUpResult run(const QString& programFolder) {
         r.outcome = StartUpResult::Outcome::ServerProblem;
         return r;
     }
+    // Before anything is created: on a case-sensitive server the first start would create the
+    // tables of "create.sql" and then fail on their lower-case names, leaving half a company.
+    const QString caseProblem = caseSensitiveServerProblem(db0, r.connection);
     db0.setConnected(false);
+    if (!caseProblem.isEmpty()) throw StartUpError(caseProblem);
 
     // The company folder and the company database (created when it cannot be connected).
     r.formDB->companyDatabase = r.connection.abnev;
@@ -181,8 +217,8 @@ StartUpResult run(const QString& programFolder) {
         [&] {
             r.afak = std::make_unique<TAfak>(vatSettings(r.ini, programFolder, r.companyFolder));
             r.afak->Build();
-            QString saveError;
-            if (!r.afak->SaveNamesToMainIni(&saveError)) r.warnings << saveError;
+            QString vatError;
+            if (!r.afak->SaveNamesToMainIni(&vatError)) r.warnings << fileWarning(r.afak->MainIniPath(), vatError);
         },
         &r.warnings);
     r.ini.HOST = r.connection.host;
@@ -205,6 +241,7 @@ StartUpResult run(const QString& programFolder) {
     if (r.companies.isEmpty()) r.currentCompany = -1;
 
     copyLanguageFiles(programFolder, r.companyFolder, r.ini.languages);
+    r.warnings.removeDuplicates(); // a file read twice fails twice
     return r;
 }
 

@@ -15,7 +15,9 @@
 #include <stdexcept>
 
 struct StartUpResult {
-    enum class Outcome { Ready, ServerProblem };
+    /// PasswordUnreadable: "ABNEV.INI" holds a protected password that cannot be read back (damaged
+    /// value, missing or changed key); the server has not been tried, nothing has been created.
+    enum class Outcome { Ready, ServerProblem, PasswordUnreadable };
     Outcome outcome = Outcome::Ready;
     QString programFolder;
     QString companyFolder;
@@ -31,7 +33,11 @@ struct StartUpResult {
     int currentCompany = -1;    // index into companies
     bool newDatabase = false;   // the company database had to be created
     bool vatNotice = false;     // the VAT notice is due at the first activation
-    QStringList warnings;       // settings files that could not be written back
+    /// Settings files that could not be written back ("file: reason"); shown once the main window
+    /// is up.
+    QStringList warnings;
+    /// The password key file was readable by others and has been closed again (shown with them).
+    QString keyWarning;
 };
 
 /// A start-up failure that is not a database error (unreadable settings files).
@@ -47,10 +53,16 @@ private:
 namespace startup {
 
 /// Runs the start-up in `programFolder` (made the working directory). Outcome ServerProblem when
-/// the server cannot be reached with the settings of "ABNEV.INI" (nothing has been created then).
-/// Throws EDatabaseError when creating or upgrading the company database fails, StartUpError
-/// when "KEZSTIL.INI" or "fontkor.ini" cannot be read.
+/// the server cannot be reached with the settings of "ABNEV.INI", PasswordUnreadable when its
+/// stored password cannot be read (nothing has been created then). Throws EDatabaseError when
+/// creating or upgrading the company database fails, StartUpError when "KEZSTIL.INI" or
+/// "fontkor.ini" cannot be read or the server compares table names case-sensitively.
 StartUpResult run(const QString& programFolder);
+
+/// The message that stops the start-up on a server that compares table names case-sensitively
+/// (lower_case_table_names=0): the schema scripts name the tables in capitals and the program in
+/// lower case. Empty when the server's setting is fine. `db` is connected.
+QString caseSensitiveServerProblem(TUniSQLDatabase& db, const ConnectionSettings& settings);
 
 /// True when the VAT notice is due: today is after 30 June 2009 and SZLAFEJ has no column SZN18,
 /// and the company has no invoice at all or one dated 2009.01.01 or later.

@@ -5,7 +5,9 @@
 #include "ConnectionFile.h"
 #include "DatabaseError.h"
 #include "IniFile.h"
+#include "LocalServer.h"
 #include "Scripted.h"
+#include "SecretStore.h"
 #include "StartUp.h"
 #include "TFoKepernyo.h"
 #include "TFormServerProblem.h"
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QSet>
@@ -34,6 +37,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -151,6 +158,62 @@ QString closeNextDialog(const std::function<void()>& trigger) {
     trigger();
     for (int i = 0; i < 300 && poll.isActive(); ++i) QTest::qWait(10);
     return title;
+}
+
+/// Files this process cannot write, root included (for root the immutable flag does it); they
+/// are made writable again when the object goes, so that the folder can be removed.
+class ReadOnlyFiles {
+public:
+    ReadOnlyFiles() = default;
+    ReadOnlyFiles(const ReadOnlyFiles&) = delete;
+    ReadOnlyFiles& operator=(const ReadOnlyFiles&) = delete;
+    ~ReadOnlyFiles() {
+        for (const QString& path : paths_) {
+            setImmutable(path, false);
+            ::chmod(QFile::encodeName(path).constData(), 0644);
+        }
+    }
+    /// False when the file cannot be made read-only here.
+    bool add(const QString& path) {
+        paths_ << path;
+        if (::chmod(QFile::encodeName(path).constData(), 0444) != 0) return false;
+        return geteuid() != 0 || setImmutable(path, true);
+    }
+
+private:
+    static bool setImmutable(const QString& path, bool on) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+    QStringList paths_;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+/// Runs `trigger`, which opens a modal dialog, and hands each modal widget that shows up to `step`
+/// (polled by a timer) until `step` returns true; then the dialog is left to close itself.
+void driveModal(const std::function<void()>& trigger, const std::function<bool(QWidget*)>& step) {
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if ((w && step(w)) || ++tries > 1000) poll.stop();
+    });
+    poll.start(10);
+    trigger();
+    poll.stop();
 }
 
 struct FixedClock {
@@ -489,4 +552,227 @@ TEST(ServerSettings, CurrentPasswordUnlocksTheFieldsAndNewSettingsAreStored) {
     QFile f(program.filePath("ABNEV.INI"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_FALSE(f.readAll().contains("jelszo"));
+}
+
+TEST(StartUp, SettingsFilesThatCannotBeWrittenAreListedOnceTheMainWindowIsUp) {
+    FixedClock clock(QDate(2026, 3, 2));
+    Installation inst;
+    ReadOnlyFiles readOnly;
+    // Both lack their keys, so both must be written back.
+    writeFile(inst.program.filePath("NYELVEK.INI"), "[INI]\r\n");
+    writeFile(inst.program.filePath("Resize.ini"), "[RESIZE]\r\n");
+    for (const char* name : {"NYELVEK.INI", "Resize.ini"})
+        if (!readOnly.add(inst.program.filePath(name))) GTEST_SKIP() << "no read-only files here";
+    ScriptedPrompts prompts;
+    StartUpResult r = startup::run(inst.folder());
+    ASSERT_EQ(r.outcome, StartUpResult::Outcome::Ready);
+    // The values read stand for this run.
+    EXPECT_EQ(r.ini.languages, (QStringList{"MAGYAR", "ANGOL", "NÉMET"}));
+    EXPECT_EQ(r.resize.FontSzorzo, 100);
+    ASSERT_EQ(r.warnings.size(), 2) << r.warnings.join("\n").toStdString();
+
+    r.newDatabase = false;
+    TFoKepernyo w(r);
+    closeNextDialog([&] {
+        w.show();
+        QTest::qWait(50);
+    });
+    QList<prompt::Request> shown;
+    for (const auto& a : prompts.asked)
+        if (a.text.contains("NYELVEK.INI")) shown << a;
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].caption, QString("FIGYELEM!"));
+    EXPECT_TRUE(shown[0].text.contains("Resize.ini"));
+    // Each file with the reason it could not be written.
+    for (const QString& warning : r.warnings) {
+        EXPECT_TRUE(warning.contains(": ") && warning.section(": ", -1).size() > 0) << warning.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(warning)) << warning.toStdString();
+    }
+    const qsizetype before = prompts.asked.size();
+    closeNextDialog([&] { w.firstActivation(); });
+    for (qsizetype i = before; i < prompts.asked.size(); ++i) EXPECT_FALSE(prompts.asked[i].text.contains("NYELVEK.INI"));
+}
+
+TEST(StartUp, UnreadableStoredPasswordSaysSoAndOpensTheServerSettings) {
+    enum class Damage { TamperedValue, MissingKey, ChangedKey };
+    for (const Damage damage : {Damage::TamperedValue, Damage::MissingKey, Damage::ChangedKey}) {
+        SCOPED_TRACE(int(damage));
+        FixedClock clock(QDate(2026, 3, 2));
+        Installation inst;
+        const QString abnev = inst.program.filePath("ABNEV.INI");
+        ASSERT_TRUE(secretstore::isProtected(IniFile(abnev).readString("INI", "PSW")));
+        switch (damage) {
+        case Damage::TamperedValue: {
+            IniFile ini(abnev);
+            QString value = ini.readString("INI", "PSW");
+            const qsizetype at = value.size() - 6;
+            value[at] = value[at] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+            ini.writeString("INI", "PSW", value);
+            ASSERT_TRUE(ini.save());
+            break;
+        }
+        case Damage::MissingKey:
+            ASSERT_TRUE(QFile::remove(secretstore::keyPath()));
+            break;
+        case Damage::ChangedKey: {
+            QByteArray other(32, '\0');
+            QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(other.data()), other.size() / 4);
+            writeFile(secretstore::keyPath(), other);
+            break;
+        }
+        }
+        ScriptedPrompts prompts;
+        const StartUpResult r = startup::run(inst.folder());
+        EXPECT_EQ(r.outcome, StartUpResult::Outcome::PasswordUnreadable);
+        EXPECT_FALSE(inst.databaseExists());
+        EXPECT_FALSE(QFileInfo::exists(inst.program.filePath(inst.company())));
+
+        // The settings open unlocked; a password the server refuses is not stored.
+        int step = 0;
+        bool unlocked = false;
+        bool stored = false;
+        driveModal([&] { stored = TFormServerSettings::reenterUnreadablePassword(inst.folder(), r.connection); },
+                   [&](QWidget* w) {
+                       auto* dialog = qobject_cast<TFormServerSettings*>(w);
+                       if (!dialog) return false;
+                       unlocked = dialog->hostEdit()->isEnabled() && dialog->portEdit()->isEnabled();
+                       dialog->passwordEdit()->setText(step++ == 0 ? QString("nem-ez-a-jelszo") : inst.srv.password);
+                       QTest::keyClick(dialog, Qt::Key_F9);
+                       return step == 2;
+                   });
+        EXPECT_TRUE(unlocked);
+        EXPECT_TRUE(stored);
+        ASSERT_FALSE(prompts.asked.isEmpty());
+        EXPECT_EQ(prompts.asked[0].caption, QString("HIBA!"));
+        EXPECT_TRUE(prompts.asked[0].text.contains("tárolt adatbázis jelszó nem olvasható"));
+        EXPECT_TRUE(prompts.asked[0].text.contains("Adja meg újra a jelszót a szerver beállításokban"));
+        EXPECT_FALSE(prompts.wasAsked("jelenleg nem elérhető"));
+        EXPECT_TRUE(prompts.wasAsked("A szerver nem fogadta el a megadott adatokat"));
+        QFile f(abnev);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains(inst.srv.password.toUtf8()));
+
+        // The next start goes through with the password typed again.
+        const StartUpResult again = startup::run(inst.folder());
+        EXPECT_EQ(again.outcome, StartUpResult::Outcome::Ready);
+    }
+}
+
+TEST(StartUp, KeyFileReadableByOthersIsClosedAgainWithAWarning) {
+    FixedClock clock(QDate(2026, 3, 2));
+    Installation inst;
+    const QByteArray key = QFile::encodeName(secretstore::keyPath());
+    struct stat st {};
+    ASSERT_EQ(::stat(key.constData(), &st), 0);
+    ASSERT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::chmod(key.constData(), 0644), 0);
+
+    ScriptedPrompts prompts;
+    StartUpResult r = startup::run(inst.folder());
+    ASSERT_EQ(r.outcome, StartUpResult::Outcome::Ready);
+    ASSERT_EQ(::stat(key.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(r.keyWarning.contains(QDir::toNativeSeparators(secretstore::keyPath()))) << r.keyWarning.toStdString();
+
+    r.newDatabase = false;
+    {
+        TFoKepernyo w(r);
+        closeNextDialog([&] {
+            w.show();
+            QTest::qWait(50);
+        });
+        EXPECT_TRUE(prompts.wasAsked("kulcsfájlja (" + QDir::toNativeSeparators(secretstore::keyPath())));
+    }
+
+    // Closed once, nothing more to say.
+    StartUpResult second = startup::run(inst.folder());
+    EXPECT_TRUE(second.keyWarning.isEmpty());
+}
+
+TEST(ServerProblem, NewLocalServerPasswordIsProposedOnceAndMustBeUsable) {
+    QTemporaryDir program, config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    {
+        // The proposal is kept.
+        ScriptedPrompts prompts;
+        QString password = localserver::generatePassword();
+        const QString proposed = password;
+        ASSERT_TRUE(TFormServerProblem::choosePassword(program.path(), password));
+        EXPECT_EQ(password, proposed);
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_EQ(prompts.asked[0].kind, prompt::Kind::Input);
+        EXPECT_EQ(prompts.asked[0].value, proposed);
+        // Where it is kept is said with it.
+        EXPECT_TRUE(prompts.asked[0].text.contains(QDir::toNativeSeparators(program.filePath("ABNEV.INI"))));
+        EXPECT_TRUE(prompts.asked[0].text.contains(QDir::toNativeSeparators(secretstore::keyPath())));
+    }
+    {
+        // A password of its own, after a too short one and one with a trailing blank.
+        ScriptedPrompts prompts;
+        prompts.answer(prompt::Button::Ok, "rovid");
+        prompts.answer(prompt::Button::Ok);
+        prompts.answer(prompt::Button::Ok, "hosszu jelszo ");
+        prompts.answer(prompt::Button::Ok);
+        prompts.answer(prompt::Button::Ok, "Sajat'Jelszo\\7");
+        QString password = localserver::generatePassword();
+        ASSERT_TRUE(TFormServerProblem::choosePassword(program.path(), password));
+        EXPECT_EQ(password, QString("Sajat'Jelszo\\7"));
+        EXPECT_EQ(prompts.asked.size(), 5);
+        EXPECT_EQ(prompts.asked[1].caption, QString("Hibás kitöltés"));
+    }
+    {
+        ScriptedPrompts prompts;
+        prompts.answer(prompt::Button::Cancel);
+        QString password = localserver::generatePassword();
+        EXPECT_FALSE(TFormServerProblem::choosePassword(program.path(), password));
+    }
+}
+
+// Run by its own CTest entry against a second private server started with
+// lower_case_table_names=0, as most Linux servers run (BILVORA_TEST_ENV_CS names its settings).
+TEST(CaseSensitiveServer, StartUpStopsBeforeAnythingIsCreated) {
+    const QString env = qEnvironmentVariable("BILVORA_TEST_ENV_CS");
+    if (env.isEmpty()) GTEST_SKIP() << "run through ctest (test_startup_case_sensitive)";
+    const ServerSettings cs = serverFrom(env);
+    QTemporaryDir program, config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qputenv("BILVORA_MACHINE_CONFIG", config.filePath("gepszam.ini").toUtf8());
+    copyTree(QStringLiteral(BILVORA_SOURCE_DIR "/data"), program.path());
+    ConnectionSettings s;
+    s.beginAbnev = "cs";
+    s.abnev = "cs2026";
+    s.host = cs.host;
+    s.port = cs.port;
+    s.user = cs.user;
+    s.password = cs.password;
+    ASSERT_TRUE(connectionfile::write(program.path(), s));
+
+    TUniSQLDatabase admin;
+    admin.Host = cs.host;
+    admin.Port = cs.port;
+    admin.User = cs.user;
+    admin.password = cs.password;
+    admin.Databasename = "mysql";
+    admin.setConnected(true);
+    ASSERT_EQ(scalar(admin, "select @@lower_case_table_names"), QString("0"));
+
+    // Every start stops with the same message, and nothing is left for the next one.
+    for (int start = 0; start < 2; ++start) {
+        QString message;
+        try {
+            startup::run(program.path());
+        } catch (const StartUpError& e) {
+            message = e.message();
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << "database error: " << e.message().toStdString();
+        }
+        EXPECT_TRUE(message.contains("lower_case_table_names=0")) << message.toStdString();
+        EXPECT_TRUE(message.contains("lower_case_table_names=1")) << message.toStdString();
+        EXPECT_TRUE(rows(admin, "show databases like 'cs2026'").isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(program.filePath("cs2026")));
+    }
+    TUniSQLQuery drop;
+    drop.setDatabase(&admin);
+    drop.setSQL("drop database if exists cs2026");
+    drop.ExecSQL();
 }

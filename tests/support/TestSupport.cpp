@@ -12,8 +12,7 @@
 namespace testsupport {
 
 namespace {
-bool readSettings(ServerSettings& s) {
-    const QString path = qEnvironmentVariable("BILVORA_TEST_ENV");
+bool readSettings(ServerSettings& s, const QString& path = qEnvironmentVariable("BILVORA_TEST_ENV")) {
     if (path.isEmpty()) return false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
@@ -37,6 +36,12 @@ bool readSettings(ServerSettings& s) {
 bool haveServer() {
     ServerSettings s;
     return readSettings(s);
+}
+
+ServerSettings serverFrom(const QString& envFile) {
+    ServerSettings s;
+    if (!readSettings(s, envFile)) ADD_FAILURE() << "no server settings in " << envFile.toStdString();
+    return s;
 }
 
 ServerSettings server() {

@@ -25,6 +25,9 @@ struct ServerSettings {
 /// Fails the calling test (and returns empty settings) when there is no test server.
 ServerSettings server();
 
+/// The settings of another server started by a fixture of its own, from its settings file.
+ServerSettings serverFrom(const QString& envFile);
+
 /// True when the test server is available; tests that need it skip otherwise.
 bool haveServer();
 
