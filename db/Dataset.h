@@ -86,6 +86,12 @@ public:
     // Values of the active record (used by Field).
     QVariant fieldValue(const Field& f);
     bool fieldHasValue(const Field& f);
+    /// The field's slot in the stored rows when the active record is read from them unchanged
+    /// (Field's typed reads decode it without a QVariant); nullptr otherwise.
+    const unsigned char* storedSlot(const Field& f) {
+        settle();
+        return hasRecord_ ? internalStoredSlot(active_, f) : nullptr;
+    }
     void setFieldValue(const Field& f, const QVariant& v);
 
     /// Reads a value of any row without moving the cursor (for grids). The row is the position
@@ -141,6 +147,9 @@ protected:
     int activeBookmark() const { return hasRecord_ ? active_.bookmark : -1; }
     virtual bool getCanModify() const { return false; }
     virtual QVariant getFieldData(const RecordBuffer& buffer, const Field& f, bool* hasValue) const = 0;
+    virtual const unsigned char* internalStoredSlot(const RecordBuffer& buffer, const Field& f) const {
+        Q_UNUSED(buffer) Q_UNUSED(f) return nullptr;
+    }
     virtual void setFieldData(RecordBuffer& buffer, const Field& f, const QVariant& v) = 0;
 
     /// For descendants: create the fields from the field definitions.

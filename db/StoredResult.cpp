@@ -147,14 +147,31 @@ qint32 parseInteger(const char* text, std::size_t len) {
     return v;
 }
 
-QDate parseDate(const char* t, std::size_t len, bool yearRule) {
+namespace {
+/// The Julian day of YYYY-MM-DD (the stored form of a date), 0 for no date: a part is 0 or not
+/// a number, the day does not exist, or with the year rule the year is 1900 or earlier. The
+/// day number is the one QDate uses (proleptic Gregorian calendar), computed without it: one
+/// per date of every row read.
+qint32 parseJulianDay(const char* t, std::size_t len, bool yearRule) {
     bool ok = true;
     const int y = digits(t, len, 0, 4, &ok);
     const int m = digits(t, len, 5, 2, &ok);
     const int d = digits(t, len, 8, 2, &ok);
-    if (!ok || y == 0 || m == 0 || d == 0) return {};
-    if (yearRule && y <= 1900) return {};
-    return QDate(y, m, d);  // an impossible day gives an invalid date: no date
+    if (!ok || y == 0 || m == 0 || d == 0 || m > 12) return 0;
+    if (yearRule && y <= 1900) return 0;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return 0;  // an impossible day: no date
+    const int a = (14 - m) / 12;
+    const qint64 yy = qint64(y) + 4800 - a;
+    const int mm = m + 12 * a - 3;
+    return qint32(d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045);
+}
+} // namespace
+
+QDate parseDate(const char* t, std::size_t len, bool yearRule) {
+    const qint32 jd = parseJulianDay(t, len, yearRule);
+    return jd ? QDate::fromJulianDay(jd) : QDate();
 }
 
 QTime parseTime(const char* t, std::size_t len) {
@@ -306,11 +323,9 @@ std::unique_ptr<StoredResult> StoredResult::read(const MysqlApi& api, MYSQL* con
                     std::memcpy(p, &v, 8);
                     break;
                 }
-                case FieldType::Date: {
-                    const QDate d = text ? valueconv::parseDate(text, len, true) : QDate();
-                    put32(p, d.isValid() ? qint32(d.toJulianDay()) : 0);
+                case FieldType::Date:
+                    put32(p, text ? valueconv::parseJulianDay(text, len, true) : 0);
                     break;
-                }
                 case FieldType::Time: {
                     const QTime t = text ? valueconv::parseTime(text, len) : QTime();
                     put32(p, t.isValid() ? t.msecsSinceStartOfDay() : -1);
@@ -347,23 +362,10 @@ std::unique_ptr<StoredResult> StoredResult::read(const MysqlApi& api, MYSQL* con
 QVariant StoredResult::decode(const ColumnInfo& c, const unsigned char* row) {
     const unsigned char* p = row + c.slotOffset;
     switch (c.fieldType) {
-    case FieldType::String: {
-        const char* text;
-        quint32 len;
-        std::memcpy(&text, p, sizeof text);
-        std::memcpy(&len, p + 8, 4);
-        return len ? QString::fromUtf8(text, qsizetype(len)) : QString();
-    }
-    case FieldType::Integer: return get32(p);
-    case FieldType::Float: {
-        double v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    case FieldType::Date: {
-        const qint32 jd = get32(p);
-        return jd ? QDate::fromJulianDay(jd) : QDate();
-    }
+    case FieldType::String: return textAt(p);
+    case FieldType::Integer: return integerAt(p);
+    case FieldType::Float: return floatAt(p);
+    case FieldType::Date: return dateAt(p);
     case FieldType::Time: {
         const qint32 ms = get32(p);
         return ms >= 0 ? QTime::fromMSecsSinceStartOfDay(ms) : QTime();

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,29 @@ public:
     /// The value of a mapped column in a typed row: int, double, QDate (invalid: no date),
     /// QTime (invalid: no time), QDateTime or QString (empty also for NULL).
     static QVariant decode(const ColumnInfo& column, const unsigned char* row);
+
+    // The slot of one column (row + slotOffset), read by its type without a QVariant.
+    static QString textAt(const unsigned char* slot) {
+        const char* text;
+        quint32 len;
+        std::memcpy(&text, slot, sizeof text);
+        std::memcpy(&len, slot + 8, 4);
+        return len ? QString::fromUtf8(text, qsizetype(len)) : QString();
+    }
+    static qint32 integerAt(const unsigned char* slot) {
+        qint32 v;
+        std::memcpy(&v, slot, 4);
+        return v;
+    }
+    static double floatAt(const unsigned char* slot) {
+        double v;
+        std::memcpy(&v, slot, 8);
+        return v;
+    }
+    static QDate dateAt(const unsigned char* slot) {
+        const qint32 jd = integerAt(slot);
+        return jd ? QDate::fromJulianDay(jd) : QDate();
+    }
 
 private:
     StoredResult() = default;

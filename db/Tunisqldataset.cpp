@@ -47,6 +47,7 @@ void Tunisqldataset::internalOpen() {
     sqlwait::Guard wait;
     MYSQL* h = requireHandle();
     const DriverOps& ops = database_->driver();
+    ops_ = &ops;
     const QString text = statementText();
     lastStatement_ = text;
     trace(text);
@@ -111,7 +112,7 @@ bool Tunisqldataset::rowVisible(int row) {
 bool Tunisqldataset::fillBuffer(RecordBuffer& buffer, int row) {
     if (const OverlayEntry* e = findOverlay(row); e && e->buffer) {
         buffer = *e->buffer;
-    } else if (!database_->driver().FetchRow(*result_, buffer, row)) {
+    } else if (!ops_->FetchRow(*result_, buffer, row)) {
         throw EDatabaseError(database_->errorText());
     }
     buffer.bookmark = row;
@@ -184,12 +185,12 @@ QVariant Tunisqldataset::getFieldData(const RecordBuffer& buffer, const Field& f
         *hasValue = false;
         return v;
     }
-    *hasValue = database_->driver().GetFieldValue(buffer, *result_, f.column(), v);
+    *hasValue = ops_->GetFieldValue(buffer, *result_, f.column(), v);
     return v;
 }
 
 void Tunisqldataset::setFieldData(RecordBuffer& buffer, const Field& f, const QVariant& v) {
-    database_->driver().SetFieldValue(buffer, *result_, f.column(), v.isValid() ? &v : nullptr);
+    ops_->SetFieldValue(buffer, *result_, f.column(), v.isValid() ? &v : nullptr);
 }
 
 QVariant Tunisqldataset::peekValue(int row, const Field& f) {

@@ -88,6 +88,10 @@ protected:
     void setRecNoInternal(int n) override;
     void internalInitRecord(RecordBuffer& buffer) override;
     QVariant getFieldData(const RecordBuffer& buffer, const Field& f, bool* hasValue) const override;
+    const unsigned char* internalStoredSlot(const RecordBuffer& buffer, const Field& f) const override {
+        if (buffer.materialized || !buffer.row || !result_) return nullptr;
+        return buffer.row + result_->columns()[std::size_t(f.column())].slotOffset;
+    }
     void setFieldData(RecordBuffer& buffer, const Field& f, const QVariant& v) override;
 
 private:
@@ -102,6 +106,7 @@ private:
     void rereadInPlace(int bookmark);
 
     QPointer<TUniSQLDatabase> database_;
+    const DriverOps* ops_ = nullptr;  // the database's driver, taken at open: read for every field
     std::unique_ptr<StoredResult> result_;
     MYSQL* borrowed_ = nullptr;
     QString lastStatement_;
