@@ -169,6 +169,47 @@ qint32 parseJulianDay(const char* t, std::size_t len, bool yearRule) {
 }
 } // namespace
 
+QString fromUtf8(const char* text, std::size_t len) {
+    // One UTF-16 unit per byte at most; the string is cut to what was written.
+    QString out(qsizetype(len), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const begin = dst;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = p + len;
+    while (p < end) {
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                for (int i = 0; i < 8; ++i) dst[i] = char16_t(p[i]);
+                dst += 8;
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *dst++ = char16_t(c);
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            *dst++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const unsigned cp = ((c & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+            // Overlong forms, surrogates, the byte order mark and non-characters: Qt's rules.
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF || (cp >= 0xFDD0 && cp <= 0xFDEF) ||
+                cp >= 0xFFFE)
+                return QString::fromUtf8(text, qsizetype(len));
+            *dst++ = char16_t(cp);
+            p += 3;
+        } else {
+            return QString::fromUtf8(text, qsizetype(len));
+        }
+    }
+    out.truncate(dst - begin);
+    return out;
+}
+
 QDate parseDate(const char* t, std::size_t len, bool yearRule) {
     const qint32 jd = parseJulianDay(t, len, yearRule);
     return jd ? QDate::fromJulianDay(jd) : QDate();
@@ -214,10 +255,10 @@ QString dateLiteral(const QDate& date) {
 StoredResult::~StoredResult() = default;
 
 unsigned char* StoredResult::appendRow() {
-    const qint64 chunk = rowCount_ / rowsPerChunk_;
-    const qint64 inChunk = rowCount_ % rowsPerChunk_;
+    const qint64 chunk = rowCount_ >> chunkShift_;
+    const qint64 inChunk = rowCount_ & chunkMask_;
     if (chunk >= qint64(rowChunks_.size())) {
-        const std::size_t bytes = std::size_t(rowsPerChunk_) * std::size_t(recordSize_);
+        const std::size_t bytes = (std::size_t(1) << chunkShift_) * std::size_t(recordSize_);
         rowChunks_.emplace_back(new unsigned char[bytes]);
         if (rowChunks_.size() > 1) prefault(rowChunks_.back().get(), bytes);
     }
@@ -251,11 +292,11 @@ const unsigned char* StoredResult::row(qint64 index) const {
     // Rows without a mapped column are counted but take no storage.
     static const unsigned char kEmptyRow = 0;
     if (recordSize_ == 0) return &kEmptyRow;
-    return rowChunks_[std::size_t(index / rowsPerChunk_)].get() + (index % rowsPerChunk_) * recordSize_;
+    return rowChunks_[std::size_t(index >> chunkShift_)].get() + (index & chunkMask_) * recordSize_;
 }
 
 qint64 StoredResult::bytesHeld() const {
-    return qint64(rowChunks_.size()) * rowsPerChunk_ * recordSize_ + textBytes_;
+    return (qint64(rowChunks_.size()) << chunkShift_) * recordSize_ + textBytes_;
 }
 
 std::unique_ptr<StoredResult> StoredResult::read(const MysqlApi& api, MYSQL* conn) {
@@ -287,7 +328,9 @@ std::unique_ptr<StoredResult> StoredResult::read(const MysqlApi& api, MYSQL* con
         r->columns_.push_back(std::move(c));
     }
     r->recordSize_ = offset;
-    r->rowsPerChunk_ = offset > 0 ? int(std::max<std::size_t>(1, kRowChunkBytes / std::size_t(offset))) : 4096;
+    const std::size_t rowsFit = offset > 0 ? std::max<std::size_t>(1, kRowChunkBytes / std::size_t(offset)) : 4096;
+    while ((std::size_t(2) << r->chunkShift_) <= rowsFit) ++r->chunkShift_;
+    r->chunkMask_ = (qint64(1) << r->chunkShift_) - 1;
 
     bool failed = false;
     QString failure;

@@ -35,6 +35,12 @@ struct ColumnInfo {
 /// string, binary BLOBs stay unmapped.
 FieldType mapColumnType(int typeCode, unsigned int charsetNr);
 
+namespace valueconv {
+/// The same text as QString::fromUtf8, faster for the usual texts (ASCII with two- and
+/// three-byte characters); anything else is left to QString::fromUtf8.
+QString fromUtf8(const char* text, std::size_t length);
+} // namespace valueconv
+
 class StoredResult {
 public:
     /// Reads the whole result of the statement just sent on `conn`. Returns nullptr when the
@@ -66,7 +72,7 @@ public:
         quint32 len;
         std::memcpy(&text, slot, sizeof text);
         std::memcpy(&len, slot + 8, 4);
-        return len ? QString::fromUtf8(text, qsizetype(len)) : QString();
+        return len ? valueconv::fromUtf8(text, len) : QString();
     }
     static qint32 integerAt(const unsigned char* slot) {
         qint32 v;
@@ -91,7 +97,8 @@ private:
     std::vector<ColumnInfo> columns_;
     int recordSize_ = 0;
     qint64 rowCount_ = 0;
-    int rowsPerChunk_ = 1;
+    int chunkShift_ = 0;  // rows per chunk: a power of two, so a row is found without dividing
+    qint64 chunkMask_ = 0;
     std::vector<std::unique_ptr<unsigned char[]>> rowChunks_;
     std::vector<std::unique_ptr<char[]>> textChunks_;
     std::vector<std::unique_ptr<char[]>> bigTexts_;

@@ -231,6 +231,18 @@ TEST(DateLiteral, Format) {
     for (const Case& c : cases) EXPECT_EQ(ops.DateLiteral(c.date), QLatin1String(c.literal));
 }
 
+TEST(TextDecoding, GivesWhatQtGives) {
+    // Stored texts are decoded by a fast path of our own: it must give Qt's text for every
+    // input, the malformed ones included (those are left to Qt).
+    const QByteArray cases[] = {
+        "", "a", "Kovács és Társa Kft.", "Árvíztűrő tükörfúrógép ÁRVÍZTŰRŐ", "Nyomtatópapír A4 80 g/m²",
+        "Festék – akciós", "12345678", "1234567é", "éééééééééé", "€ 100", "\xF0\x9F\x98\x80 smile",
+        "\xC3", "ab\xC3", "\xE2\x82", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xEF\xBB\xBF" "BOM",
+        "\xEF\xBF\xBE", "\xEF\xB7\x90", "\x80 lone", "\xFF", QByteArray("nul\0nul", 7), "0123456789abcdef\xC3\xA1"};
+    for (const QByteArray& c : cases)
+        EXPECT_EQ(valueconv::fromUtf8(c.constData(), std::size_t(c.size())), QString::fromUtf8(c)) << c.toHex().constData();
+}
+
 TEST(DateText, EveryDayAgreesWithTheCalendar) {
     // The stored day numbers are computed without QDate: every day of four centuries (leap days
     // of 1900, 2000 and 2100 included) and the last one must give the calendar's date.
