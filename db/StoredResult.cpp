@@ -4,6 +4,9 @@
 
 #include <charconv>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <sys/mman.h>
 
 namespace {
@@ -94,6 +97,25 @@ namespace {
 bool parsePlainDecimal(const char* text, std::size_t len, double* out) {
     static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // The server's DECIMAL text: digits, a point, digits (at most 15 in all).
+    if (len <= 16 && text[0] != '-' && text[0] != '+') {
+        std::uint64_t m = 0;
+        std::size_t i = 0;
+        while (i < len && unsigned(text[i] - '0') < 10) m = m * 10 + std::uint64_t(text[i++] - '0');
+        const std::size_t intDigits = i;
+        if (intDigits > 0 && i < len && text[i] == '.') {
+            ++i;
+            const std::size_t fracStart = i;
+            while (i < len && unsigned(text[i] - '0') < 10) m = m * 10 + std::uint64_t(text[i++] - '0');
+            if (i == len && i > fracStart && intDigits + (i - fracStart) <= 15) {
+                *out = double(m) / kPow10[i - fracStart];
+                return true;
+            }
+        } else if (intDigits > 0 && i == len && intDigits <= 15) {
+            *out = double(m);
+            return true;
+        }
+    }
     std::size_t i = 0;
     const bool negative = text[0] == '-';
     if (negative || text[0] == '+') i = 1;
@@ -153,11 +175,15 @@ namespace {
 /// day number is the one QDate uses (proleptic Gregorian calendar), computed without it: one
 /// per date of every row read.
 qint32 parseJulianDay(const char* t, std::size_t len, bool yearRule) {
-    bool ok = true;
-    const int y = digits(t, len, 0, 4, &ok);
-    const int m = digits(t, len, 5, 2, &ok);
-    const int d = digits(t, len, 8, 2, &ok);
-    if (!ok || y == 0 || m == 0 || d == 0 || m > 12) return 0;
+    if (len < 10) return 0;
+    const auto at = [t](int i) { return unsigned(t[i] - '0'); };
+    const unsigned y0 = at(0), y1 = at(1), y2 = at(2), y3 = at(3), m0 = at(5), m1 = at(6), d0 = at(8), d1 = at(9);
+    // Unsigned: a character below '0' gives a large number too.
+    if (y0 > 9 || y1 > 9 || y2 > 9 || y3 > 9 || m0 > 9 || m1 > 9 || d0 > 9 || d1 > 9) return 0;
+    const int y = int(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
+    const int m = int(m0 * 10 + m1);
+    const int d = int(d0 * 10 + d1);
+    if (y == 0 || m == 0 || d == 0 || m > 12) return 0;
     if (yearRule && y <= 1900) return 0;
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -177,16 +203,19 @@ QString fromUtf8(const char* text, std::size_t len) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = p + len;
     while (p < end) {
-        if (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                for (int i = 0; i < 8; ++i) dst[i] = char16_t(p[i]);
-                dst += 8;
-                p += 8;
-                continue;
-            }
+#ifdef __SSE2__
+        // Sixteen ASCII bytes at a time.
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(v) != 0) break;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(v, zero));
+            p += 16;
+            dst += 16;
         }
+        if (p >= end) break;
+#endif
         const unsigned c = *p;
         if (c < 0x80) {
             *dst++ = char16_t(c);
