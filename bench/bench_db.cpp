@@ -1,8 +1,13 @@
 // Speed of the database access layer against baselines measured in the same run:
 //  - reading a whole invoice-line table through TUniSQLQuery and Field, against a bare loop over
 //    the client API (the floor) and against Qt's MySQL driver;
-//  - posting new rows through TUniSQLTable, against the same INSERT statements sent bare.
-// Before timing, every reader and writer is checked to produce the same data.
+//  - posting new rows through TUniSQLTable, against the same INSERT statements sent bare, into
+//    an empty table and into one that holds as many rows as the read table.
+// Reading is measured both from a trimmed heap and from the heap the previous pass left.
+// Before timing, every reader and writer is checked to produce the same data. The last two lines
+// give the ratios for scripts:
+//   read: trimmed_ratio=R warm_ratio=R qt_ratio=R
+//   posting: empty_ratio=R full_ratio=R
 #include "BenchSupport.h"
 
 #include "DatabaseError.h"
@@ -13,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <malloc.h>
 #include <map>
@@ -25,6 +29,7 @@ namespace {
 const std::string kReadTable = "SZLATETEL";
 const std::string kPostTable = "SZLAPOST";
 const std::string kAutoIncTable = "SZLAPOSTK";
+const std::string kFullPostTable = "SZLAPOSTF"; // posted into while it holds the read table's rows
 
 struct Context {
     Settings settings;
@@ -39,29 +44,22 @@ Context* ctx = nullptr;
 // ---- Posting ---------------------------------------------------------------------------------
 
 struct PostStats {
-    double rereadSeconds = 0; // time spent re-reading the table (opens after the first)
-    int rereads = 0;
+    int rereads = 0; // re-reads of the table (the overlay reached its bound and rows were read)
 };
 
 /// Posts the lines through TUniSQLTable (append, set every field, post). With `autoInc` the
-/// table numbers SORSZAM itself. `statements` (may be null) receives every INSERT sent.
-PostStats postOurs(const std::string& table, bool autoInc, int count, std::vector<std::string>* statements) {
-    using clock = std::chrono::steady_clock;
+/// table numbers SORSZAM itself. `statements` (may be null) receives every INSERT sent. With
+/// `timing` the opening and closing of the table are left out of the time: posting is measured.
+PostStats postOurs(const std::string& table, bool autoInc, int count, std::vector<std::string>* statements,
+                   benchmark::State* timing = nullptr) {
     PostStats stats;
+    if (timing) timing->PauseTiming();
     TUniSQLTable t;
     t.setDatabase(ctx->ours.get());
     t.Tablename = QString::fromStdString(table);
     if (autoInc) t.AutoIncField = QStringLiteral("SORSZAM");
-    clock::time_point openStart;
-    int opens = 0;
-    t.BeforeOpen = [&](Dataset&) { openStart = clock::now(); };
-    t.AfterOpen = [&](Dataset&) {
-        if (opens++ > 0) {
-            stats.rereadSeconds += std::chrono::duration<double>(clock::now() - openStart).count();
-            ++stats.rereads;
-        }
-    };
     t.open();
+    if (timing) timing->ResumeTiming();
     for (int i = 0; i < count; ++i) {
         const InvoiceLine& l = ctx->postLines[std::size_t(i)];
         t.append();
@@ -80,7 +78,10 @@ PostStats postOurs(const std::string& table, bool autoInc, int count, std::vecto
         t.post();
         if (statements) statements->push_back(t.lastChange().toStdString());
     }
+    if (timing) timing->PauseTiming();
+    stats.rereads = t.overlayRereads();
     t.close();
+    if (timing) timing->ResumeTiming();
     return stats;
 }
 
@@ -114,6 +115,12 @@ void postBare(const std::string& table, bool autoInc, int count, std::vector<std
 
 void truncate(const std::string& table) {
     exec(ctx->floor->handle(), "TRUNCATE TABLE " + table);
+}
+
+/// The table holding exactly the rows of the read table.
+void refill(const std::string& table) {
+    truncate(table);
+    exec(ctx->floor->handle(), "INSERT INTO " + table + " SELECT * FROM " + kReadTable);
 }
 
 // ---- Checks before timing -----------------------------------------------------------------------
@@ -167,21 +174,36 @@ bool checkPosts(const std::string& table, bool autoInc, int count) {
     return ok;
 }
 
+/// Posting into the full table: every row arrives, and nothing is re-read while only posting.
+bool checkPostsFull(int count) {
+    refill(kFullPostTable);
+    const PostStats stats = postOurs(kFullPostTable, false, count, nullptr);
+    const std::string rows = scalar(ctx->floor->handle(), "SELECT COUNT(*) FROM " + kFullPostTable);
+    const bool ok = rows == std::to_string(ctx->settings.rows + count) && stats.rereads == 0;
+    printLine("post into " + std::to_string(ctx->settings.rows) + " rows (" + std::to_string(count) + " rows):",
+              "rows " + rows + ", re-reads " + std::to_string(stats.rereads) + (ok ? "  agree" : "  DIFFER"));
+    return ok;
+}
+
 // ---- Timed parts -------------------------------------------------------------------------------
 
-/// Every pass starts from a trimmed heap: what one pass left free would otherwise spare the next
-/// one its page faults, depending on which benchmark ran before it (--warm-heap: no trim).
-void coldHeap(benchmark::State& state) {
-    if (ctx->settings.warmHeap) return;
+/// A trimmed heap: what one pass left free would otherwise spare the next one its page faults,
+/// depending on which benchmark ran before it. The warm benchmarks start from the heap the
+/// previous pass left instead.
+void coldHeap(benchmark::State& state, bool warm) {
+    if (warm) return;
     state.PauseTiming();
     malloc_trim(0);
     state.ResumeTiming();
 }
 
-/// One pass reads the whole table; the row count is checked, the touched values kept.
-template <typename Read> void readBenchmark(benchmark::State& state, Read read) {
+/// One pass reads the whole table; the row count is checked, the touched values kept. The main
+/// read benchmarks start every pass from a trimmed heap (--warm-heap: from a warm one), the
+/// "other heap" ones the other way.
+template <typename Read> void readBenchmark(benchmark::State& state, Read read, bool otherHeap = false) {
+    const bool warm = ctx->settings.warmHeap != otherHeap;
     for (auto _ : state) {
-        coldHeap(state);
+        coldHeap(state, warm);
         const Touch t = read();
         benchmark::DoNotOptimize(t.sum);
         if (t.rows != ctx->settings.rows) state.SkipWithError("wrong row count");
@@ -205,16 +227,25 @@ void BM_OpenOurs(benchmark::State& s) {
 void BM_ReadFloorStreamed(benchmark::State& s) {
     readBenchmark(s, [] { return readFloorStreamed(ctx->floor->handle(), kReadTable); });
 }
+void BM_ReadOursOtherHeap(benchmark::State& s) {
+    readBenchmark(s, [] { return readOurs(*ctx->ours, kReadTable); }, true);
+}
+void BM_ReadFloorOtherHeap(benchmark::State& s) {
+    readBenchmark(s, [] { return readFloor(ctx->floor->handle(), kReadTable); }, true);
+}
 
-void postBenchmark(benchmark::State& state, const std::string& table, bool autoInc, bool ours, int count) {
+void postBenchmark(benchmark::State& state, const std::string& table, bool autoInc, bool ours, int count,
+                   bool full = false) {
     PostStats stats;
     for (auto _ : state) {
         state.PauseTiming();
-        truncate(table);
+        if (full)
+            refill(table);
+        else
+            truncate(table);
         state.ResumeTiming();
         if (ours) {
-            const PostStats s = postOurs(table, autoInc, count, nullptr);
-            stats.rereadSeconds += s.rereadSeconds;
+            const PostStats s = postOurs(table, autoInc, count, nullptr, &state);
             stats.rereads += s.rereads;
         } else {
             postBare(table, autoInc, count, nullptr);
@@ -222,8 +253,6 @@ void postBenchmark(benchmark::State& state, const std::string& table, bool autoI
     }
     state.SetItemsProcessed(state.iterations() * count);
     if (ours) {
-        state.counters["reread_ms"] =
-            benchmark::Counter(stats.rereadSeconds * 1000.0 / double(state.iterations()));
         state.counters["rereads"] = benchmark::Counter(double(stats.rereads) / double(state.iterations()));
     }
 }
@@ -233,6 +262,12 @@ void BM_PostOurs(benchmark::State& s) {
 }
 void BM_PostBare(benchmark::State& s) {
     postBenchmark(s, kPostTable, false, false, ctx->settings.posts);
+}
+void BM_PostFullOurs(benchmark::State& s) {
+    postBenchmark(s, kFullPostTable, false, true, ctx->settings.posts, true);
+}
+void BM_PostFullBare(benchmark::State& s) {
+    postBenchmark(s, kFullPostTable, false, false, ctx->settings.posts, true);
 }
 void BM_PostAutoIncOurs(benchmark::State& s) {
     postBenchmark(s, kAutoIncTable, true, true, ctx->settings.autoIncPosts);
@@ -244,7 +279,8 @@ void BM_PostAutoIncBare(benchmark::State& s) {
 // ---- Results -----------------------------------------------------------------------------------
 
 struct Times {
-    std::vector<double> real, cpu, reread; // milliseconds per iteration, one entry a repetition
+    std::vector<double> real, cpu; // milliseconds per iteration, one entry a repetition
+    std::vector<double> rereads;   // re-reads of the table per iteration
 };
 
 /// Prints as the console reporter does and keeps every repetition's times.
@@ -260,8 +296,8 @@ public:
             Times& t = times[r.run_name.function_name];
             t.real.push_back(r.GetAdjustedRealTime() * toMs);
             t.cpu.push_back(r.GetAdjustedCPUTime() * toMs);
-            if (auto it = r.counters.find("reread_ms"); it != r.counters.end())
-                t.reread.push_back(it->second.value);
+            if (auto it = r.counters.find("rereads"); it != r.counters.end())
+                t.rereads.push_back(it->second.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -276,6 +312,18 @@ double median(std::vector<double> v) {
 
 double minimum(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+/// The median ratio of two benchmarks' wall times; negative when either was not measured.
+double ratioOf(const CollectingReporter& rep, const char* ours, const char* base) {
+    const auto a = rep.times.find(ours), b = rep.times.find(base);
+    if (a == rep.times.end() || b == rep.times.end() || a->second.real.empty() || b->second.real.empty())
+        return -1;
+    return median(a->second.real) / median(b->second.real);
+}
+
+std::string ratioText(double r) {
+    return r < 0 ? "n/a" : fixed(r, 3);
 }
 
 void printRatio(const CollectingReporter& rep, const std::string& label, const char* ours, const char* base,
@@ -295,9 +343,8 @@ void printRatio(const CollectingReporter& rep, const std::string& label, const c
     printLine("    ms per pass, median: ours / baseline",
               fixed(median(a->second.real), 1) + " / " + fixed(median(b->second.real), 1) + "  (client CPU " +
                   fixed(median(a->second.cpu), 1) + " / " + fixed(median(b->second.cpu), 1) + ")");
-    if (!a->second.reread.empty())
-        printLine("    of which re-reading the table after each 100 posts",
-                  fixed(median(a->second.reread), 1) + " ms");
+    if (!a->second.rereads.empty())
+        printLine("    re-reads of the table per pass (median)", fixed(median(a->second.rereads), 0));
 }
 
 } // namespace
@@ -326,6 +373,7 @@ int main(int argc, char** argv) {
         fillTable(setup, kReadTable, s.rows);
         exec(setup, createTableSql(kPostTable));
         exec(setup, createTableSql(kAutoIncTable, "SORSZAM"));
+        exec(setup, createTableSql(kFullPostTable));
         context.ours = connect(context.database->name());
         context.floor = connect(context.database->name());
         context.qt = connectQt(QStringLiteral("bench"), context.database->name());
@@ -335,6 +383,7 @@ int main(int argc, char** argv) {
         bool ok = checkReaders();
         ok = checkPosts(kPostTable, false, s.posts) && ok;
         ok = checkPosts(kAutoIncTable, true, s.autoIncPosts) && ok;
+        ok = checkPostsFull(s.posts) && ok;
         if (!ok) {
             std::printf("FAILED: the results differ\n");
             return 1;
@@ -352,8 +401,13 @@ int main(int argc, char** argv) {
         setUp(benchmark::RegisterBenchmark("read/Qt_QMYSQL", BM_ReadQt), false);
         setUp(benchmark::RegisterBenchmark("read/ours_open_only", BM_OpenOurs), false);
         setUp(benchmark::RegisterBenchmark("read/C_API_use_result", BM_ReadFloorStreamed), false);
+        const std::string other = s.warmHeap ? "read_trimmed/" : "read_warm/";
+        setUp(benchmark::RegisterBenchmark((other + "ours_TUniSQLQuery").c_str(), BM_ReadOursOtherHeap), false);
+        setUp(benchmark::RegisterBenchmark((other + "floor_C_API").c_str(), BM_ReadFloorOtherHeap), false);
         setUp(benchmark::RegisterBenchmark("post/ours_TUniSQLTable", BM_PostOurs), true);
         setUp(benchmark::RegisterBenchmark("post/bare_C_API", BM_PostBare), true);
+        setUp(benchmark::RegisterBenchmark("post_full/ours_TUniSQLTable", BM_PostFullOurs), true);
+        setUp(benchmark::RegisterBenchmark("post_full/bare_C_API", BM_PostFullBare), true);
         setUp(benchmark::RegisterBenchmark("post_autoinc/ours_TUniSQLTable", BM_PostAutoIncOurs), true);
         setUp(benchmark::RegisterBenchmark("post_autoinc/bare_C_API", BM_PostAutoIncBare), true);
 
@@ -371,8 +425,16 @@ int main(int argc, char** argv) {
                    "read/floor_C_API", "none", 0, false);
         printRatio(reporter, "  informative: C API use_result / C API floor", "read/C_API_use_result",
                    "read/floor_C_API", "none", 0, false);
+        const std::string otherLabel = s.warmHeap ? "trimmed" : "warm";
+        printRatio(reporter,
+                   "read " + std::to_string(s.rows) + " rows, " + otherLabel + " heap: ours / C API floor",
+                   (other + "ours_TUniSQLQuery").c_str(), (other + "floor_C_API").c_str(), "<= 1.3", 1.3, false);
         printRatio(reporter, "post " + std::to_string(s.posts) + " rows: ours / bare C API",
                    "post/ours_TUniSQLTable", "post/bare_C_API", "<= 1.2", 1.2, false);
+        printRatio(reporter,
+                   "post " + std::to_string(s.posts) + " rows into " + std::to_string(s.rows) +
+                       ": ours / bare C API",
+                   "post_full/ours_TUniSQLTable", "post_full/bare_C_API", "<= 1.2", 1.2, false);
         printRatio(
             reporter, "post " + std::to_string(s.autoIncPosts) + " rows, AutoIncField: ours / bare C API",
             "post_autoinc/ours_TUniSQLTable", "post_autoinc/bare_C_API", "none (informative)", 0, false);
@@ -381,6 +443,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (s.smoke) std::printf("smoke run: times are not judged\n");
+        const double mainRead = ratioOf(reporter, "read/ours_TUniSQLQuery", "read/floor_C_API");
+        const double otherRead =
+            ratioOf(reporter, (other + "ours_TUniSQLQuery").c_str(), (other + "floor_C_API").c_str());
+        std::printf("\nread: trimmed_ratio=%s warm_ratio=%s qt_ratio=%s\n",
+                    ratioText(s.warmHeap ? otherRead : mainRead).c_str(),
+                    ratioText(s.warmHeap ? mainRead : otherRead).c_str(),
+                    ratioText(ratioOf(reporter, "read/ours_TUniSQLQuery", "read/Qt_QMYSQL")).c_str());
+        std::printf("posting: empty_ratio=%s full_ratio=%s\n",
+                    ratioText(ratioOf(reporter, "post/ours_TUniSQLTable", "post/bare_C_API")).c_str(),
+                    ratioText(ratioOf(reporter, "post_full/ours_TUniSQLTable", "post_full/bare_C_API")).c_str());
     } catch (const EDatabaseError& e) {
         std::fprintf(stderr, "database error: %s\n", qPrintable(e.message()));
         return 1;

@@ -7,8 +7,13 @@
 # BUILD_DIR defaults to $BILVORA_BENCH_BUILD, then build/ beside bench/; it must hold
 # bin/bench_db and bin/bench_memory (configure with -DCMAKE_BUILD_TYPE=RelWithDebInfo or Release).
 # Options: --rows=N (100000), --posts=N (10000), --autoinc-posts=N (2000), --reps=N (5),
-# --warm-heap (read passes without trimming the heap first), any --benchmark_* option of Google
-# Benchmark (e.g. --benchmark_filter=read/); --rows is passed to the memory benchmark as well.
+# --warm-heap (the main read passes without trimming the heap first; both ways are measured), any
+# --benchmark_* option of Google Benchmark (e.g. --benchmark_filter=read/); --rows is passed to
+# the memory benchmark as well.
+#
+# The output ends with two lines for scripts (a ratio is "n/a" when it was not measured):
+#   read: trimmed_ratio=R warm_ratio=R qt_ratio=R
+#   posting: empty_ratio=R full_ratio=R
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -41,7 +46,7 @@ rc=0
 echo "== speed =="
 # Repetitions of the benchmarks are interleaved, so load from elsewhere on the machine falls
 # on ours and the baselines alike.
-"$bin/bench_db" --benchmark_enable_random_interleaving=true "$@" || rc=$?
+"$bin/bench_db" --benchmark_enable_random_interleaving=true "$@" | tee "$work/speed.out" || rc=$?
 echo
 echo "== memory =="
 "$bin/bench_memory" "${memargs[@]}" || rc=$?
@@ -55,4 +60,8 @@ if [ -x "$bin/bench_startup_settings" ]; then
   echo "== start-up settings =="
   "$bin/bench_startup_settings" || rc=$?
 fi
+echo
+echo "== summary =="
+grep -E '^(read|posting): ' "$work/speed.out" || echo "read: trimmed_ratio=n/a warm_ratio=n/a qt_ratio=n/a
+posting: empty_ratio=n/a full_ratio=n/a"
 exit $rc

@@ -83,6 +83,7 @@ void Dataset::close() {
         state_ = DatasetState::Browse;
     }
     fire(BeforeClose);
+    refreshDeferred_ = false;
     internalClose();
     destroyFields();
     fieldDefsValid_ = false;
@@ -98,6 +99,7 @@ void Dataset::close() {
 void Dataset::first() {
     checkActive();
     checkBrowseMode();
+    settle();
     fire(BeforeScroll);
     internalFirst();
     RecordBuffer buf;
@@ -112,6 +114,7 @@ void Dataset::first() {
 void Dataset::last() {
     checkActive();
     checkBrowseMode();
+    settle();
     fire(BeforeScroll);
     internalLast();
     RecordBuffer buf;
@@ -126,6 +129,7 @@ void Dataset::last() {
 void Dataset::moveBy(GetMode mode) {
     checkActive();
     checkBrowseMode();
+    settle();
     if ((mode == GetMode::Next && eof_) || (mode == GetMode::Prior && bof_)) return;
     fire(BeforeScroll);
     if (hasRecord_) internalSetToRecord(active_);
@@ -150,11 +154,13 @@ void Dataset::prior() { moveBy(GetMode::Prior); }
 
 int Dataset::recordCount() {
     checkActive();
+    settle();
     return getRecordCount();
 }
 
 int Dataset::recNo() {
     checkActive();
+    settle();
     if (hasRecord_) internalSetToRecord(active_);
     return getRecNo();
 }
@@ -162,6 +168,7 @@ int Dataset::recNo() {
 void Dataset::setRecNo(int n) {
     checkActive();
     checkBrowseMode();
+    settle();
     if (n < 1 || n > getRecordCount()) return;
     fire(BeforeScroll);
     setRecNoInternal(n);
@@ -180,16 +187,37 @@ void Dataset::resync() {
     bof_ = eof_ = !hasRecord_;
 }
 
-int Dataset::bookmark() const { return hasRecord_ ? active_.bookmark : -1; }
+void Dataset::resyncAt(int bm) {
+    if (bm >= 0 && bm < getRecordCount() && rowVisible(bm)) {
+        internalGotoBookmark(bm);
+        resync();
+    } else {
+        internalFirst();
+        RecordBuffer buf;
+        hasRecord_ = getRecord(buf, GetMode::Next, false) == GetResult::Ok;
+        active_ = hasRecord_ ? std::move(buf) : RecordBuffer();
+        bof_ = true;
+        eof_ = !hasRecord_;
+    }
+    emit datasetReset();
+    emit scrolled();
+}
+
+int Dataset::bookmark() {
+    settle();
+    return activeBookmark();
+}
 
 bool Dataset::bookmarkValid(int bm) {
     if (!active() || bm < 0) return false;
+    settle();
     return bm < getRecordCount() && rowVisible(bm);
 }
 
 void Dataset::gotoBookmark(int bm) {
     checkActive();
     checkBrowseMode();
+    settle();
     fire(BeforeScroll);
     internalGotoBookmark(bm);
     RecordBuffer buf;
@@ -201,13 +229,15 @@ void Dataset::gotoBookmark(int bm) {
     fire(AfterScroll);
 }
 
-QVariant Dataset::fieldValue(const Field& f) const {
+QVariant Dataset::fieldValue(const Field& f) {
+    settle();
     if (!hasRecord_ && state_ != DatasetState::Insert) return {};
     bool has = false;
     return getFieldData(active_, f, &has);
 }
 
-bool Dataset::fieldHasValue(const Field& f) const {
+bool Dataset::fieldHasValue(const Field& f) {
+    settle();
     if (!hasRecord_ && state_ != DatasetState::Insert) return false;
     bool has = false;
     getFieldData(active_, f, &has);
@@ -230,6 +260,7 @@ void Dataset::edit() {
     checkActive();
     if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) return;
     if (!getCanModify()) throw EDatabaseError(QStringLiteral("Az adathalmaz nem módosítható."));
+    settle();
     if (!hasRecord_) return append();
     fire(BeforeEdit);
     internalSetToRecord(active_);
@@ -281,7 +312,9 @@ void Dataset::cancel() {
     active_ = saved_;
     saved_ = RecordBuffer();
     setState(DatasetState::Browse);
-    if (hasRecord_ || wasInsert) {
+    // A put-off re-read returns to the restored record itself.
+    if (settle()) {
+    } else if (hasRecord_ || wasInsert) {
         if (hasRecord_) internalSetToRecord(active_);
         else internalFirst();
         resync();
@@ -293,6 +326,7 @@ void Dataset::cancel() {
 void Dataset::deleteRecord() {
     checkActive();
     if (state_ == DatasetState::Insert) return cancel();
+    settle();
     if (!hasRecord_) throw EDatabaseError(QStringLiteral("No record"));
     if (!getCanModify()) throw EDatabaseError(QStringLiteral("Az adathalmaz nem módosítható."));
     if (state_ == DatasetState::Edit) cancel();

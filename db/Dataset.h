@@ -47,7 +47,7 @@ public:
     void setRecNo(int n);
 
     /// The bookmark of the active record (its row position), -1 when there is none.
-    int bookmark() const;
+    int bookmark();
     bool bookmarkValid(int bm);
     /// Moves to the bookmarked record; throws "No record" when it is not reachable.
     void gotoBookmark(int bm);
@@ -72,9 +72,26 @@ public:
     /// Posts a pending edit or insert.
     void checkBrowseMode();
 
+    /// Carries out a re-read the dataset has put off (deferRefresh), so that what is read next
+    /// is current; true when it re-read. Navigation, the record count and number, bookmarks,
+    /// edit, delete and every read of a row in browse state do this first; appending and posting
+    /// do not. Nothing happens while a record is being edited or inserted.
+    bool settle() {
+        if (!refreshDeferred_ || state_ != DatasetState::Browse) return false;
+        refreshDeferred_ = false;
+        internalRefresh();
+        return true;
+    }
+
     // Values of the active record (used by Field).
-    QVariant fieldValue(const Field& f) const;
-    bool fieldHasValue(const Field& f) const;
+    QVariant fieldValue(const Field& f);
+    bool fieldHasValue(const Field& f);
+    /// The field's slot in the stored rows when the active record is read from them unchanged
+    /// (Field's typed reads decode it without a QVariant); nullptr otherwise.
+    const unsigned char* storedSlot(const Field& f) {
+        settle();
+        return hasRecord_ ? internalStoredSlot(active_, f) : nullptr;
+    }
     void setFieldValue(const Field& f, const QVariant& v);
 
     /// Reads a value of any row without moving the cursor (for grids). The row is the position
@@ -120,8 +137,19 @@ protected:
     virtual void internalCancel() {}
     /// Called after a post or a delete has completed and the cursor is re-read.
     virtual void internalAfterChange() {}
+    /// The re-read put off by deferRefresh, run by settle() in browse state.
+    virtual void internalRefresh() {}
+    /// Puts a re-read off until the next read of a row or move of the cursor (settle()).
+    /// Closing drops it.
+    void deferRefresh() { refreshDeferred_ = true; }
+    bool refreshDeferred() const { return refreshDeferred_; }
+    /// The bookmark of the active record as it stands, without settling.
+    int activeBookmark() const { return hasRecord_ ? active_.bookmark : -1; }
     virtual bool getCanModify() const { return false; }
     virtual QVariant getFieldData(const RecordBuffer& buffer, const Field& f, bool* hasValue) const = 0;
+    virtual const unsigned char* internalStoredSlot(const RecordBuffer& buffer, const Field& f) const {
+        Q_UNUSED(buffer) Q_UNUSED(f) return nullptr;
+    }
     virtual void setFieldData(RecordBuffer& buffer, const Field& f, const QVariant& v) = 0;
 
     /// For descendants: create the fields from the field definitions.
@@ -129,6 +157,9 @@ protected:
     void destroyFields();
     /// Re-reads the current record after the cursor moved underneath (record number, bookmark).
     void resync();
+    /// After the rows were replaced underneath: goes to the bookmarked row when it is reachable,
+    /// otherwise to the first row, and tells the views that everything may have changed.
+    void resyncAt(int bookmark);
     RecordBuffer& activeBuffer() { return active_; }
     const RecordBuffer& activeBuffer() const { return active_; }
     QList<FieldDef>& fieldDefList() { return fieldDefs_; }
@@ -150,5 +181,6 @@ private:
     bool bof_ = true;
     QList<FieldDef> fieldDefs_;
     bool fieldDefsValid_ = false;
+    bool refreshDeferred_ = false;
     std::vector<std::unique_ptr<Field>> fields_;
 };

@@ -9,6 +9,9 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
         endResetModel();
     });
     connect(dataset, &Dataset::dataModified, this, [this] {
+        // A re-read the dataset put off happens now, before the reset below (the grid is about
+        // to read its rows anyway); it resets the model on its own.
+        if (dataset_) dataset_->settle();
         // Posting or deleting changes one row or the count: re-read the row map and repaint.
         beginResetModel();
         refreshRows();

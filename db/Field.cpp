@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "DatabaseError.h"
+#include "StoredResult.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ QString Field::formatValue(FieldType type, const QVariant& v) {
 }
 
 QString Field::asString() const {
+    if (type_ == FieldType::String)
+        if (const unsigned char* slot = dataset_->storedSlot(*this)) return StoredResult::textAt(slot);
     QVariant v = value();
     // The stored text as it is, without the general formatting (which gives the same text).
     if (type_ == FieldType::String && v.metaType().id() == QMetaType::QString)
@@ -84,6 +87,8 @@ QString Field::asString() const {
 }
 
 qint32 Field::asInteger() const {
+    if (type_ == FieldType::Integer)
+        if (const unsigned char* slot = dataset_->storedSlot(*this)) return StoredResult::integerAt(slot);
     const QVariant v = value();
     if (type_ == FieldType::Integer && v.metaType().id() == QMetaType::Int)
         return *static_cast<const int*>(v.constData());
@@ -99,6 +104,8 @@ qint32 Field::asInteger() const {
 }
 
 double Field::asFloat() const {
+    if (type_ == FieldType::Float)
+        if (const unsigned char* slot = dataset_->storedSlot(*this)) return StoredResult::floatAt(slot);
     const QVariant v = value();
     if (type_ == FieldType::Float && v.metaType().id() == QMetaType::Double)
         return *static_cast<const double*>(v.constData());
@@ -114,6 +121,8 @@ double Field::asFloat() const {
 }
 
 QDate Field::asDate() const {
+    if (type_ == FieldType::Date)
+        if (const unsigned char* slot = dataset_->storedSlot(*this)) return StoredResult::dateAt(slot);
     const QVariant v = value();
     if (type_ == FieldType::Date && v.metaType().id() == QMetaType::QDate)
         return *static_cast<const QDate*>(v.constData());

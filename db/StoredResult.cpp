@@ -4,6 +4,9 @@
 
 #include <charconv>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <sys/mman.h>
 
 namespace {
@@ -94,6 +97,25 @@ namespace {
 bool parsePlainDecimal(const char* text, std::size_t len, double* out) {
     static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // The server's DECIMAL text: digits, a point, digits (at most 15 in all).
+    if (len <= 16 && text[0] != '-' && text[0] != '+') {
+        std::uint64_t m = 0;
+        std::size_t i = 0;
+        while (i < len && unsigned(text[i] - '0') < 10) m = m * 10 + std::uint64_t(text[i++] - '0');
+        const std::size_t intDigits = i;
+        if (intDigits > 0 && i < len && text[i] == '.') {
+            ++i;
+            const std::size_t fracStart = i;
+            while (i < len && unsigned(text[i] - '0') < 10) m = m * 10 + std::uint64_t(text[i++] - '0');
+            if (i == len && i > fracStart && intDigits + (i - fracStart) <= 15) {
+                *out = double(m) / kPow10[i - fracStart];
+                return true;
+            }
+        } else if (intDigits > 0 && i == len && intDigits <= 15) {
+            *out = double(m);
+            return true;
+        }
+    }
     std::size_t i = 0;
     const bool negative = text[0] == '-';
     if (negative || text[0] == '+') i = 1;
@@ -147,14 +169,79 @@ qint32 parseInteger(const char* text, std::size_t len) {
     return v;
 }
 
+namespace {
+/// The Julian day of YYYY-MM-DD (the stored form of a date), 0 for no date: a part is 0 or not
+/// a number, the day does not exist, or with the year rule the year is 1900 or earlier. The
+/// day number is the one QDate uses (proleptic Gregorian calendar), computed without it: one
+/// per date of every row read.
+qint32 parseJulianDay(const char* t, std::size_t len, bool yearRule) {
+    if (len < 10) return 0;
+    const auto at = [t](int i) { return unsigned(t[i] - '0'); };
+    const unsigned y0 = at(0), y1 = at(1), y2 = at(2), y3 = at(3), m0 = at(5), m1 = at(6), d0 = at(8), d1 = at(9);
+    // Unsigned: a character below '0' gives a large number too.
+    if (y0 > 9 || y1 > 9 || y2 > 9 || y3 > 9 || m0 > 9 || m1 > 9 || d0 > 9 || d1 > 9) return 0;
+    const int y = int(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
+    const int m = int(m0 * 10 + m1);
+    const int d = int(d0 * 10 + d1);
+    if (y == 0 || m == 0 || d == 0 || m > 12) return 0;
+    if (yearRule && y <= 1900) return 0;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return 0;  // an impossible day: no date
+    const int a = (14 - m) / 12;
+    const qint64 yy = qint64(y) + 4800 - a;
+    const int mm = m + 12 * a - 3;
+    return qint32(d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045);
+}
+} // namespace
+
+QString fromUtf8(const char* text, std::size_t len) {
+    // One UTF-16 unit per byte at most; the string is cut to what was written.
+    QString out(qsizetype(len), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const begin = dst;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = p + len;
+    while (p < end) {
+#ifdef __SSE2__
+        // Sixteen ASCII bytes at a time.
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(v) != 0) break;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(v, zero));
+            p += 16;
+            dst += 16;
+        }
+        if (p >= end) break;
+#endif
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *dst++ = char16_t(c);
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            *dst++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const unsigned cp = ((c & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+            // Overlong forms, surrogates, the byte order mark and non-characters: Qt's rules.
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF || (cp >= 0xFDD0 && cp <= 0xFDEF) ||
+                cp >= 0xFFFE)
+                return QString::fromUtf8(text, qsizetype(len));
+            *dst++ = char16_t(cp);
+            p += 3;
+        } else {
+            return QString::fromUtf8(text, qsizetype(len));
+        }
+    }
+    out.truncate(dst - begin);
+    return out;
+}
+
 QDate parseDate(const char* t, std::size_t len, bool yearRule) {
-    bool ok = true;
-    const int y = digits(t, len, 0, 4, &ok);
-    const int m = digits(t, len, 5, 2, &ok);
-    const int d = digits(t, len, 8, 2, &ok);
-    if (!ok || y == 0 || m == 0 || d == 0) return {};
-    if (yearRule && y <= 1900) return {};
-    return QDate(y, m, d);  // an impossible day gives an invalid date: no date
+    const qint32 jd = parseJulianDay(t, len, yearRule);
+    return jd ? QDate::fromJulianDay(jd) : QDate();
 }
 
 QTime parseTime(const char* t, std::size_t len) {
@@ -197,10 +284,10 @@ QString dateLiteral(const QDate& date) {
 StoredResult::~StoredResult() = default;
 
 unsigned char* StoredResult::appendRow() {
-    const qint64 chunk = rowCount_ / rowsPerChunk_;
-    const qint64 inChunk = rowCount_ % rowsPerChunk_;
+    const qint64 chunk = rowCount_ >> chunkShift_;
+    const qint64 inChunk = rowCount_ & chunkMask_;
     if (chunk >= qint64(rowChunks_.size())) {
-        const std::size_t bytes = std::size_t(rowsPerChunk_) * std::size_t(recordSize_);
+        const std::size_t bytes = (std::size_t(1) << chunkShift_) * std::size_t(recordSize_);
         rowChunks_.emplace_back(new unsigned char[bytes]);
         if (rowChunks_.size() > 1) prefault(rowChunks_.back().get(), bytes);
     }
@@ -234,11 +321,11 @@ const unsigned char* StoredResult::row(qint64 index) const {
     // Rows without a mapped column are counted but take no storage.
     static const unsigned char kEmptyRow = 0;
     if (recordSize_ == 0) return &kEmptyRow;
-    return rowChunks_[std::size_t(index / rowsPerChunk_)].get() + (index % rowsPerChunk_) * recordSize_;
+    return rowChunks_[std::size_t(index >> chunkShift_)].get() + (index & chunkMask_) * recordSize_;
 }
 
 qint64 StoredResult::bytesHeld() const {
-    return qint64(rowChunks_.size()) * rowsPerChunk_ * recordSize_ + textBytes_;
+    return (qint64(rowChunks_.size()) << chunkShift_) * recordSize_ + textBytes_;
 }
 
 std::unique_ptr<StoredResult> StoredResult::read(const MysqlApi& api, MYSQL* conn) {
@@ -270,7 +357,9 @@ std::unique_ptr<StoredResult> StoredResult::read(const MysqlApi& api, MYSQL* con
         r->columns_.push_back(std::move(c));
     }
     r->recordSize_ = offset;
-    r->rowsPerChunk_ = offset > 0 ? int(std::max<std::size_t>(1, kRowChunkBytes / std::size_t(offset))) : 4096;
+    const std::size_t rowsFit = offset > 0 ? std::max<std::size_t>(1, kRowChunkBytes / std::size_t(offset)) : 4096;
+    while ((std::size_t(2) << r->chunkShift_) <= rowsFit) ++r->chunkShift_;
+    r->chunkMask_ = (qint64(1) << r->chunkShift_) - 1;
 
     bool failed = false;
     QString failure;
@@ -306,11 +395,9 @@ std::unique_ptr<StoredResult> StoredResult::read(const MysqlApi& api, MYSQL* con
                     std::memcpy(p, &v, 8);
                     break;
                 }
-                case FieldType::Date: {
-                    const QDate d = text ? valueconv::parseDate(text, len, true) : QDate();
-                    put32(p, d.isValid() ? qint32(d.toJulianDay()) : 0);
+                case FieldType::Date:
+                    put32(p, text ? valueconv::parseJulianDay(text, len, true) : 0);
                     break;
-                }
                 case FieldType::Time: {
                     const QTime t = text ? valueconv::parseTime(text, len) : QTime();
                     put32(p, t.isValid() ? t.msecsSinceStartOfDay() : -1);
@@ -347,23 +434,10 @@ std::unique_ptr<StoredResult> StoredResult::read(const MysqlApi& api, MYSQL* con
 QVariant StoredResult::decode(const ColumnInfo& c, const unsigned char* row) {
     const unsigned char* p = row + c.slotOffset;
     switch (c.fieldType) {
-    case FieldType::String: {
-        const char* text;
-        quint32 len;
-        std::memcpy(&text, p, sizeof text);
-        std::memcpy(&len, p + 8, 4);
-        return len ? QString::fromUtf8(text, qsizetype(len)) : QString();
-    }
-    case FieldType::Integer: return get32(p);
-    case FieldType::Float: {
-        double v;
-        std::memcpy(&v, p, 8);
-        return v;
-    }
-    case FieldType::Date: {
-        const qint32 jd = get32(p);
-        return jd ? QDate::fromJulianDay(jd) : QDate();
-    }
+    case FieldType::String: return textAt(p);
+    case FieldType::Integer: return integerAt(p);
+    case FieldType::Float: return floatAt(p);
+    case FieldType::Date: return dateAt(p);
     case FieldType::Time: {
         const qint32 ms = get32(p);
         return ms >= 0 ? QTime::fromMSecsSinceStartOfDay(ms) : QTime();

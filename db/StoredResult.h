@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,12 @@ struct ColumnInfo {
 /// DECIMAL in both encodings (0 and 246) is a float; TEXT (252) with a character set is a
 /// string, binary BLOBs stay unmapped.
 FieldType mapColumnType(int typeCode, unsigned int charsetNr);
+
+namespace valueconv {
+/// The same text as QString::fromUtf8, faster for the usual texts (ASCII with two- and
+/// three-byte characters); anything else is left to QString::fromUtf8.
+QString fromUtf8(const char* text, std::size_t length);
+} // namespace valueconv
 
 class StoredResult {
 public:
@@ -59,6 +66,29 @@ public:
     /// QTime (invalid: no time), QDateTime or QString (empty also for NULL).
     static QVariant decode(const ColumnInfo& column, const unsigned char* row);
 
+    // The slot of one column (row + slotOffset), read by its type without a QVariant.
+    static QString textAt(const unsigned char* slot) {
+        const char* text;
+        quint32 len;
+        std::memcpy(&text, slot, sizeof text);
+        std::memcpy(&len, slot + 8, 4);
+        return len ? valueconv::fromUtf8(text, len) : QString();
+    }
+    static qint32 integerAt(const unsigned char* slot) {
+        qint32 v;
+        std::memcpy(&v, slot, 4);
+        return v;
+    }
+    static double floatAt(const unsigned char* slot) {
+        double v;
+        std::memcpy(&v, slot, 8);
+        return v;
+    }
+    static QDate dateAt(const unsigned char* slot) {
+        const qint32 jd = integerAt(slot);
+        return jd ? QDate::fromJulianDay(jd) : QDate();
+    }
+
 private:
     StoredResult() = default;
     unsigned char* appendRow();
@@ -67,7 +97,8 @@ private:
     std::vector<ColumnInfo> columns_;
     int recordSize_ = 0;
     qint64 rowCount_ = 0;
-    int rowsPerChunk_ = 1;
+    int chunkShift_ = 0;  // rows per chunk: a power of two, so a row is found without dividing
+    qint64 chunkMask_ = 0;
     std::vector<std::unique_ptr<unsigned char[]>> rowChunks_;
     std::vector<std::unique_ptr<char[]>> textChunks_;
     std::vector<std::unique_ptr<char[]>> bigTexts_;

@@ -232,13 +232,7 @@ void TUniSQLTable::internalDelete() {
 }
 
 void TUniSQLTable::internalAfterChange() {
-    if (int(overlay_.size()) < kOverlayLimit) return;
-    // The rows deleted above the cursor are gone from the re-read result: the current row moves
-    // up by their number. Returning to the old index would land on a row further down, and a
-    // loop that deletes as it goes would skip the rows in between.
-    const int bm = bookmark();
-    int deletedAbove = 0;
-    for (const OverlayEntry& e : overlay_)
-        if (!e.buffer && e.row < bm) ++deletedAbove;
-    reopenAt(bm < 0 ? bm : bm - deletedAbove);
+    // Re-read when the rows are next looked at, not now: a run of posts re-reads the table once
+    // at its end instead of after every hundred.
+    if (int(overlay_.size()) >= kOverlayLimit) dropOverlayAndDeferReread();
 }

@@ -20,7 +20,8 @@ public:
     /// Optional integer field numbered MAX + 1 under a table lock on insert.
     QString AutoIncField;
 
-    /// The overlay bound: when a post or delete leaves this many entries, the table is re-read.
+    /// The overlay bound: when a post or delete leaves this many entries, the overlay is emptied
+    /// and the table is re-read at the next read of a row or move of the cursor.
     static constexpr int kOverlayLimit = 100;
 
     /// The statements the component built, for inspection: the open statement, and the last

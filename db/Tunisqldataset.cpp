@@ -49,6 +49,7 @@ void Tunisqldataset::internalOpen() {
     sqlwait::Guard wait;
     MYSQL* h = requireHandle();
     const DriverOps& ops = database_->driver();
+    ops_ = &ops;
     const QString text = statementText();
     lastStatement_ = text;
     trace(text);
@@ -105,12 +106,15 @@ bool Tunisqldataset::isDeleted(int row) {
     return e && !e->buffer;
 }
 
-bool Tunisqldataset::rowVisible(int row) { return row >= 0 && row < recordCount_ && !isDeleted(row); }
+bool Tunisqldataset::rowVisible(int row) {
+    settle();
+    return row >= 0 && row < recordCount_ && !isDeleted(row);
+}
 
 bool Tunisqldataset::fillBuffer(RecordBuffer& buffer, int row) {
     if (const OverlayEntry* e = findOverlay(row); e && e->buffer) {
         buffer = *e->buffer;
-    } else if (!database_->driver().FetchRow(*result_, buffer, row)) {
+    } else if (!ops_->FetchRow(*result_, buffer, row)) {
         throw EDatabaseError(database_->errorText());
     }
     buffer.bookmark = row;
@@ -183,15 +187,16 @@ QVariant Tunisqldataset::getFieldData(const RecordBuffer& buffer, const Field& f
         *hasValue = false;
         return v;
     }
-    *hasValue = database_->driver().GetFieldValue(buffer, *result_, f.column(), v);
+    *hasValue = ops_->GetFieldValue(buffer, *result_, f.column(), v);
     return v;
 }
 
 void Tunisqldataset::setFieldData(RecordBuffer& buffer, const Field& f, const QVariant& v) {
-    database_->driver().SetFieldValue(buffer, *result_, f.column(), v.isValid() ? &v : nullptr);
+    ops_->SetFieldValue(buffer, *result_, f.column(), v.isValid() ? &v : nullptr);
 }
 
 QVariant Tunisqldataset::peekValue(int row, const Field& f) {
+    settle();
     if (!result_ || row < 0 || row >= recordCount_) return {};
     if (const OverlayEntry* e = findOverlay(row)) {
         if (!e->buffer) return {};
@@ -202,7 +207,86 @@ QVariant Tunisqldataset::peekValue(int row, const Field& f) {
     return StoredResult::decode(result_->columns()[std::size_t(f.column())], r);
 }
 
-void Tunisqldataset::Reopen() { reopenAt(bookmark()); }
+int Tunisqldataset::positionAfterReread(int bm) const {
+    if (bm < 0) return bm;
+    int deletedAbove = 0;
+    for (const int row : droppedDeletes_)
+        if (row < bm) ++deletedAbove;
+    for (const OverlayEntry& e : overlay_)
+        if (!e.buffer && e.row < bm) ++deletedAbove;
+    return bm - deletedAbove;
+}
+
+void Tunisqldataset::dropOverlayAndDeferReread() {
+    for (const OverlayEntry& e : overlay_)
+        if (!e.buffer) droppedDeletes_.push_back(e.row);
+    overlay_.clear();
+    deferRefresh();
+}
+
+void Tunisqldataset::internalRefresh() {
+    // The rows deleted above the cursor are gone from the re-read result: the current row moves
+    // up by their number. Returning to the old index would land on a row further down, and a
+    // loop that deletes as it goes would skip the rows in between.
+    ++overlayRereads_;
+    rereadInPlace(positionAfterReread(activeBookmark()));
+}
+
+namespace {
+
+bool sameColumns(const StoredResult& a, const StoredResult& b) {
+    const auto& ca = a.columns();
+    const auto& cb = b.columns();
+    if (ca.size() != cb.size()) return false;
+    for (std::size_t i = 0; i < ca.size(); ++i)
+        if (ca[i].name != cb[i].name || ca[i].typeCode != cb[i].typeCode || ca[i].fieldType != cb[i].fieldType)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void Tunisqldataset::rereadInPlace(int bm) {
+    std::unique_ptr<StoredResult> fresh;
+    try {
+        sqlwait::Guard wait;
+        MYSQL* h = requireHandle();
+        const DriverOps& ops = database_->driver();
+        const QString text = statementText();
+        lastStatement_ = text;
+        trace(text);
+        if (!ops.Execute(h, text)) throw EDatabaseError(ops.ErrorText(h));
+        try {
+            fresh = ops.StoreResult(h);
+        } catch (const EDatabaseError& e) {
+            throw EDatabaseError(QStringLiteral("MySQL Error ") + e.message());
+        }
+    } catch (const EDatabaseError&) {
+        deferRefresh();  // the rows held are out of date: the next read tries again
+        throw;
+    }
+    if (!sameColumns(*result_, *fresh)) {
+        fresh.reset();
+        reopenAt(bm);
+        return;
+    }
+    // The active record may point into the old rows: it is read again right below.
+    result_ = std::move(fresh);
+    clearOverlay();
+    recordCount_ = int(result_->rowCount());
+    currentRow_ = -1;
+    resyncAt(bm);
+}
+
+void Tunisqldataset::Reopen() {
+    if (refreshDeferred()) {
+        // Reopening is the put-off re-read (also while a record is being inserted).
+        ++overlayRereads_;
+        reopenAt(positionAfterReread(activeBookmark()));
+        return;
+    }
+    reopenAt(bookmark());
+}
 
 void Tunisqldataset::reopenAt(int bm) {
     if (!active()) return;

@@ -36,6 +36,8 @@ public:
     const QString& lastStatement() const { return lastStatement_; }
     /// Bytes the stored result holds (rows and texts), 0 while closed.
     qint64 resultBytes() const { return result_ ? result_->bytesHeld() : 0; }
+    /// How often the rows were re-read because the change overlay had reached its bound.
+    int overlayRereads() const { return overlayRereads_; }
 
 protected:
     /// The statement text, one entry a line, joined with CR LF when sent.
@@ -60,7 +62,15 @@ protected:
     };
     std::vector<OverlayEntry> overlay_;
     OverlayEntry* findOverlay(int row);
-    void clearOverlay() { overlay_.clear(); }
+    void clearOverlay() {
+        overlay_.clear();
+        droppedDeletes_.clear();
+    }
+    /// Empties the overlay and puts re-reading the rows off until the next read of a row or move
+    /// of the cursor, which returns to the active row (Dataset::settle()). Posting goes on into
+    /// the empty overlay meanwhile.
+    void dropOverlayAndDeferReread();
+    void internalRefresh() override;
     int currentRow_ = -1;
     int recordCount_ = 0;
     const StoredResult* result() const { return result_.get(); }
@@ -79,14 +89,28 @@ protected:
     void setRecNoInternal(int n) override;
     void internalInitRecord(RecordBuffer& buffer) override;
     QVariant getFieldData(const RecordBuffer& buffer, const Field& f, bool* hasValue) const override;
+    const unsigned char* internalStoredSlot(const RecordBuffer& buffer, const Field& f) const override {
+        if (buffer.materialized || !buffer.row || !result_) return nullptr;
+        return buffer.row + result_->columns()[std::size_t(f.column())].slotOffset;
+    }
     void setFieldData(RecordBuffer& buffer, const Field& f, const QVariant& v) override;
 
 private:
     bool isDeleted(int row);
     bool fillBuffer(RecordBuffer& buffer, int row);
+    /// The position a row will have after re-reading: rows deleted above it are gone then.
+    int positionAfterReread(int bookmark) const;
+    /// Runs the statement again and puts its result in place of the rows held, keeping the
+    /// fields (callers hold them); then goes to the bookmarked row. A result of other columns
+    /// reopens the dataset instead. When the statement fails, the re-read stays due and the
+    /// error is raised.
+    void rereadInPlace(int bookmark);
 
     QPointer<TUniSQLDatabase> database_;
+    const DriverOps* ops_ = nullptr;  // the database's driver, taken at open: read for every field
     std::unique_ptr<StoredResult> result_;
     MYSQL* borrowed_ = nullptr;
     QString lastStatement_;
+    std::vector<int> droppedDeletes_;  // rows deleted before the overlay was dropped, until re-read
+    int overlayRereads_ = 0;
 };

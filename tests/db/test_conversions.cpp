@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace testsupport;
 
 namespace {
@@ -227,6 +229,39 @@ TEST(DateLiteral, Format) {
                           {QDate(999, 12, 31), "'0999-12-31'"},
                           {QDate(), "'0000-00-00'"}};
     for (const Case& c : cases) EXPECT_EQ(ops.DateLiteral(c.date), QLatin1String(c.literal));
+}
+
+TEST(TextDecoding, GivesWhatQtGives) {
+    // Stored texts are decoded by a fast path of our own: it must give Qt's text for every
+    // input, the malformed ones included (those are left to Qt).
+    const QByteArray cases[] = {
+        "", "a", "Kovács és Társa Kft.", "Árvíztűrő tükörfúrógép ÁRVÍZTŰRŐ", "Nyomtatópapír A4 80 g/m²",
+        "Festék – akciós", "12345678", "1234567é", "éééééééééé", "€ 100", "\xF0\x9F\x98\x80 smile",
+        "\xC3", "ab\xC3", "\xE2\x82", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xEF\xBB\xBF" "BOM",
+        "\xEF\xBF\xBE", "\xEF\xB7\x90", "\x80 lone", "\xFF", QByteArray("nul\0nul", 7), "0123456789abcdef\xC3\xA1"};
+    for (const QByteArray& c : cases)
+        EXPECT_EQ(valueconv::fromUtf8(c.constData(), std::size_t(c.size())), QString::fromUtf8(c)) << c.toHex().constData();
+}
+
+TEST(DateText, EveryDayAgreesWithTheCalendar) {
+    // The stored day numbers are computed without QDate: every day of four centuries (leap days
+    // of 1900, 2000 and 2100 included) and the last one must give the calendar's date.
+    for (QDate d(1801, 1, 1); d <= QDate(2200, 12, 31); d = d.addDays(1)) {
+        const QByteArray text = d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+        ASSERT_EQ(valueconv::parseDate(text.constData(), std::size_t(text.size()), false), d) << text.constData();
+    }
+    struct Case {
+        const char* text;
+        bool yearRule;
+        QDate date;
+    };
+    const Case cases[] = {{"9999-12-31", true, QDate(9999, 12, 31)}, {"1901-01-01", true, QDate(1901, 1, 1)},
+                          {"1900-12-31", true, QDate()},             {"1900-02-29", false, QDate()},
+                          {"2000-02-29", true, QDate(2000, 2, 29)},  {"2023-02-29", true, QDate()},
+                          {"2024-04-31", true, QDate()},             {"2024-13-01", true, QDate()},
+                          {"0000-00-00", false, QDate()},            {"2024-1x-01", true, QDate()}};
+    for (const Case& c : cases)
+        EXPECT_EQ(valueconv::parseDate(c.text, std::strlen(c.text), c.yearRule), c.date) << c.text;
 }
 
 TEST_F(Conversions, ValueThatDoesNotConvertFailsTheOpenAndLeavesTheConnectionUsable) {

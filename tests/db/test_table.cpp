@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace testsupport;
 
 // Readable values in failure messages.
@@ -464,8 +466,6 @@ TEST_F(Table, OverlayBoundRereadsAndKeepsTheCursorOnItsRow) {
     auto tab = table(QStringLiteral("T"), QStringLiteral("ID"));
     tab->open();
     t.exec(QStringLiteral("INSERT INTO T VALUES (151, 'idegen')"));  // only re-reading shows it
-    int opens = 0;
-    tab->AfterOpen = [&](Dataset&) { ++opens; };
 
     // 30 deletes, then 70 edits: the 100th change re-reads the table.
     tab->first();
@@ -477,15 +477,78 @@ TEST_F(Table, OverlayBoundRereadsAndKeepsTheCursorOnItsRow) {
         tab->edit();
         tab->fieldByName(QStringLiteral("V"))->setAsString(QStringLiteral("m%1").arg(i));
         tab->post();
-        EXPECT_EQ(opens, i == 100 ? 1 : 0);
+        EXPECT_EQ(tab->overlayRereads(), 0);  // re-read only when the rows are looked at again
         if (i < 100) tab->next();
     }
     EXPECT_EQ(tab->fieldByName(QStringLiteral("ID"))->asInteger(), 100);
+    EXPECT_EQ(tab->overlayRereads(), 1);
     EXPECT_EQ(tab->fieldByName(QStringLiteral("V"))->asString(), QStringLiteral("m100"));
     EXPECT_EQ(tab->recordCount(), 121);  // the server's count again
     tab->last();
     EXPECT_EQ(tab->fieldByName(QStringLiteral("ID"))->asInteger(), 151);
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM T WHERE V LIKE 'm%'")), QStringLiteral("70"));
+}
+
+TEST_F(Table, PostsPastTheOverlayBoundRereadAtTheNextRead) {
+    // 120 new rows cross the bound once; nothing is re-read until a row is read or the cursor
+    // moves, and then the rows shown are the server's: a row another connection wrote appears.
+    // The cursor was on the last posted row (ID 220, position 125 of 126).
+    struct Case {
+        const char* what;
+        std::function<void(TUniSQLTable&)> read;
+        int id;  // the active row's ID afterwards
+    };
+    const Field* idField = nullptr;
+    const Case cases[] = {
+        {"field read", [](TUniSQLTable& tab) { tab.fieldByName(QStringLiteral("V"))->asString(); }, 220},
+        {"record count", [](TUniSQLTable& tab) { EXPECT_EQ(tab.recordCount(), 126); }, 220},
+        {"peek of a row", [&](TUniSQLTable& tab) { EXPECT_EQ(tab.peekValue(125, *idField), QVariant(1000)); }, 220},
+        {"bookmark", [](TUniSQLTable& tab) { EXPECT_EQ(tab.bookmark(), 124); }, 220},
+        {"next", [](TUniSQLTable& tab) { tab.next(); }, 1000},
+        {"prior", [](TUniSQLTable& tab) { tab.prior(); }, 219},
+        {"first", [](TUniSQLTable& tab) { tab.first(); }, 1},
+        {"last", [](TUniSQLTable& tab) { tab.last(); }, 1000},
+        {"cancelled new record",
+         [](TUniSQLTable& tab) {
+             tab.append();
+             tab.cancel();
+         },
+         220},
+        {"delete",
+         [&](TUniSQLTable& tab) {
+             tab.deleteRecord();
+             EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM T WHERE ID = 220")), QStringLiteral("0"));
+         },
+         1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.exec(QStringLiteral("DROP TABLE IF EXISTS T; CREATE TABLE T (ID int, V varchar(10));"
+                              "INSERT INTO T SELECT seq, 'r' FROM seq_1_to_5"));
+        auto tab = table(QStringLiteral("T"), QStringLiteral("ID"));
+        tab->open();
+        idField = f(*tab, "ID");
+        for (int id = 101; id <= 220; ++id) {
+            tab->append();
+            f(*tab, "ID")->setAsInteger(id);
+            f(*tab, "V")->setAsString(QStringLiteral("u%1").arg(id));
+            tab->post();
+        }
+        EXPECT_EQ(tab->overlayRereads(), 0);
+        t.exec(QStringLiteral("INSERT INTO T VALUES (1000, 'idegen')"));
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM T WHERE V LIKE 'u%'")), QStringLiteral("120"));
+
+        c.read(*tab);
+        EXPECT_EQ(tab->overlayRereads(), 1);
+        EXPECT_EQ(f(*tab, "ID"), idField);  // the fields callers hold outlive the re-read
+        EXPECT_EQ(f(*tab, "ID")->asInteger(), c.id);
+        EXPECT_EQ(f(*tab, "V")->asString(), c.id == 1000 ? QStringLiteral("idegen")
+                                            : c.id > 100   ? QStringLiteral("u%1").arg(c.id)
+                                                           : QStringLiteral("r"));
+        tab->last();
+        EXPECT_EQ(f(*tab, "ID")->asInteger(), 1000);
+        EXPECT_EQ(tab->overlayRereads(), 1);  // once re-read, moving on does not re-read again
+    }
 }
 
 TEST_F(Table, DeletingInALoopPastTheOverlayBoundMissesNoRow) {
