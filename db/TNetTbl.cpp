@@ -106,7 +106,7 @@ void TNetTbl::Insert() { requireDataSet().insert(); }
 void TNetTbl::Append() { requireDataSet().append(); }
 void TNetTbl::Cancel() { requireDataSet().cancel(); }
 
-QList<TNetTbl::FieldState> TNetTbl::capture(const Dataset& ds) {
+QList<TNetTbl::FieldState> TNetTbl::capture(Dataset& ds) {
     QList<FieldState> out;
     for (const auto& f : ds.fields()) {
         const bool has = ds.fieldHasValue(*f);
@@ -115,7 +115,7 @@ QList<TNetTbl::FieldState> TNetTbl::capture(const Dataset& ds) {
     return out;
 }
 
-bool TNetTbl::matches(const Dataset& ds, const QList<FieldState>& values) {
+bool TNetTbl::matches(Dataset& ds, const QList<FieldState>& values) {
     for (const FieldState& v : values) {
         const Field* f = ds.findField(v.name);
         if (!f) return false;

@@ -101,8 +101,8 @@ private:
         bool visible;
     };
     Dataset& requireDataSet() const;
-    static QList<FieldState> capture(const Dataset& ds);
-    static bool matches(const Dataset& ds, const QList<FieldState>& values);
+    static QList<FieldState> capture(Dataset& ds);
+    static bool matches(Dataset& ds, const QList<FieldState>& values);
     /// Moves to the record holding `values`, trying `bookmark` first; throws when none does.
     static void locate(Dataset& ds, const QList<FieldState>& values, int bookmark);
     QList<FieldLook> looks() const;

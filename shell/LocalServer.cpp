@@ -375,7 +375,10 @@ Result ensureRunning(const QString& programFolder, const Options& options) {
     Result r;
     QString error;
     ConnectionSettings s = connectionfile::read(programFolder, &error);
-    if (serverAnswers(s.host, s.port.trimmed().toInt())) {
+    // A server answering while a set-up lies unfinished may be that set-up's own scratch server
+    // (or someone else's on the port it had): it is never taken for the finished private server.
+    const bool unfinishedSetUp = QFileInfo::exists(QDir(programFolder).filePath(QStringLiteral("mysql/data.setup")));
+    if (!(unfinishedSetUp && isLocalHost(s.host)) && serverAnswers(s.host, s.port.trimmed().toInt())) {
         r.ok = true;
         r.message = QStringLiteral("Az adatbázis szerver elérhető (%1, %2).").arg(s.host, s.port);
         return r;

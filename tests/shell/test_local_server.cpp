@@ -210,6 +210,7 @@ TEST(LocalServer, InterruptedSetUpIsNeverTakenForFinished) {
         {"2", false, false},        // program killed there, server left running without a password
         {"3,kill", false, false},   // password set, not yet checked or stored
         {"4,kill", false, false},   // stored in "ABNEV.INI", folder not yet renamed
+        {"4", false, false},        // stored, program killed, the scratch server still answering
         {"5", false, true},         // renamed: finished
         {nullptr, true, true},      // an older version's folder, root without a password
     };

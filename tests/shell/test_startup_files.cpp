@@ -163,7 +163,9 @@ TEST(StartUpSettings, AStartParsesEachSettingsFileOnceAndRewritesNothingUnchange
     FixedClock clock(QDate(2026, 3, 2));
     Installation inst;
     ScriptedPrompts prompts;
-    ASSERT_EQ(startup::run(inst.folder()).outcome, StartUpResult::Outcome::Ready);
+    const StartUpResult first = startup::run(inst.folder());
+    ASSERT_EQ(first.outcome, StartUpResult::Outcome::Ready);
+    const qsizetype shippedLabels = first.ini.setupLabels.size();
 
     // A Hungarian text file of the company with many labels of its own.
     QByteArray labels = "[SETUPLABEL]\r\n";
@@ -182,7 +184,7 @@ TEST(StartUpSettings, AStartParsesEachSettingsFileOnceAndRewritesNothingUnchange
     ASSERT_EQ(r.outcome, StartUpResult::Outcome::Ready);
     EXPECT_EQ(IniFile::parseCount(inst.companyFile("BLV.INI")), blvParses + 1);
     EXPECT_EQ(IniFile::parseCount(inst.companyFile("MAGYAR.INI")), magyarParses + 1);
-    ASSERT_EQ(r.ini.setupLabels.size(), 20000);
+    ASSERT_EQ(r.ini.setupLabels.size(), shippedLabels + 20000);
     EXPECT_EQ(r.ini.setupLabels.last(), qMakePair(QString("CIMKE19999"), QString("Felirat 19999")));
     EXPECT_EQ(identities(inst.folder()), before);
     EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join("\n").toStdString();
