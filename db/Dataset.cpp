@@ -65,12 +65,7 @@ void Dataset::open() {
     }
     fieldDefsValid_ = true;
     state_ = DatasetState::Browse;
-    internalFirst();
-    RecordBuffer buf;
-    hasRecord_ = getRecord(buf, GetMode::Next, false) == GetResult::Ok;
-    active_ = hasRecord_ ? std::move(buf) : RecordBuffer();
-    bof_ = true;
-    eof_ = !hasRecord_;
+    loadFirstRow();
     emit stateChanged();
     emit datasetReset();
     fire(AfterOpen);
@@ -187,17 +182,21 @@ void Dataset::resync() {
     bof_ = eof_ = !hasRecord_;
 }
 
+void Dataset::loadFirstRow() {
+    internalFirst();
+    RecordBuffer buf;
+    hasRecord_ = getRecord(buf, GetMode::Next, false) == GetResult::Ok;
+    active_ = hasRecord_ ? std::move(buf) : RecordBuffer();
+    bof_ = true;
+    eof_ = !hasRecord_;
+}
+
 void Dataset::resyncAt(int bm) {
     if (bm >= 0 && bm < getRecordCount() && rowVisible(bm)) {
         internalGotoBookmark(bm);
         resync();
     } else {
-        internalFirst();
-        RecordBuffer buf;
-        hasRecord_ = getRecord(buf, GetMode::Next, false) == GetResult::Ok;
-        active_ = hasRecord_ ? std::move(buf) : RecordBuffer();
-        bof_ = true;
-        eof_ = !hasRecord_;
+        loadFirstRow();
     }
     emit datasetReset();
     emit scrolled();

@@ -160,6 +160,8 @@ protected:
     /// After the rows were replaced underneath: goes to the bookmarked row when it is reachable,
     /// otherwise to the first row, and tells the views that everything may have changed.
     void resyncAt(int bookmark);
+    /// Puts the cursor on the first row (or on none for an empty result), bof set.
+    void loadFirstRow();
     RecordBuffer& activeBuffer() { return active_; }
     const RecordBuffer& activeBuffer() const { return active_; }
     QList<FieldDef>& fieldDefList() { return fieldDefs_; }

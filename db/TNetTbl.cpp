@@ -162,10 +162,7 @@ void TNetTbl::Post() {
     const QList<FieldLook> look = looks();
     const QList<FieldState> entered = capture(ds);
     const int bookmark = ds.bookmark();
-    busy_ = true;
-    try {
-        // Taken first: when it cannot be had the record stays as entered.
-        DbFileLock lock(DBPath, waitLimitMs);
+    underLock(look, QStringLiteral("Az adat mentve, de a hálózati zár nem oldható fel: "), [&] {
         ds.cancel();
         // After the cancel the record shows what it held before the edit: the row to find again.
         const QList<FieldState> before = inserting ? QList<FieldState>() : capture(ds);
@@ -184,17 +181,7 @@ void TNetTbl::Post() {
             else if (ds.fieldHasValue(*f)) f->clear();
         }
         ds.post();
-        touchStamp();
-        if (!lock.release())
-            prompt::error(QStringLiteral("HIBA!"), QStringLiteral("Az adat mentve, de a hálózati zár nem oldható fel: ") +
-                                                       QDir::toNativeSeparators(QDir(DBPath).filePath(QString::fromLatin1(DbFileLock::kTaken))));
-    } catch (...) {
-        busy_ = false;
-        restore(look);
-        throw;
-    }
-    busy_ = false;
-    restore(look);
+    });
 }
 
 void TNetTbl::Delete() {
@@ -204,17 +191,24 @@ void TNetTbl::Delete() {
     const QList<FieldLook> look = looks();
     const QList<FieldState> before = capture(ds);
     const int bookmark = ds.bookmark();
-    busy_ = true;
-    try {
-        DbFileLock lock(DBPath, waitLimitMs);
+    underLock(look, QStringLiteral("A sor törölve, de a hálózati zár nem oldható fel: "), [&] {
         ds.close();
         ds.open();
         locate(ds, before, bookmark);
         ds.deleteRecord();
+    });
+}
+
+void TNetTbl::underLock(const QList<FieldLook>& look, const QString& notReleased, const std::function<void()>& change) {
+    busy_ = true;
+    try {
+        // Taken first: when it cannot be had the record stays as entered.
+        DbFileLock lock(DBPath, waitLimitMs);
+        change();
         touchStamp();
         if (!lock.release())
-            prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A sor törölve, de a hálózati zár nem oldható fel: ") +
-                                                       QDir::toNativeSeparators(QDir(DBPath).filePath(QString::fromLatin1(DbFileLock::kTaken))));
+            prompt::error(QStringLiteral("HIBA!"),
+                          notReleased + QDir::toNativeSeparators(QDir(DBPath).filePath(QString::fromLatin1(DbFileLock::kTaken))));
     } catch (...) {
         busy_ = false;
         restore(look);

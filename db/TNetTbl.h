@@ -107,6 +107,10 @@ private:
     static void locate(Dataset& ds, const QList<FieldState>& values, int bookmark);
     QList<FieldLook> looks() const;
     void restore(const QList<FieldLook>& looks);
+    /// Runs `change` under the whole-database lock, then stamps the table and gives the lock back
+    /// (saying `notReleased` and the lock file's name when it cannot); the fields' looks are
+    /// restored on every path.
+    void underLock(const QList<FieldLook>& look, const QString& notReleased, const std::function<void()>& change);
     void touchStamp();
     QDateTime stampTime() const;
 

@@ -196,12 +196,6 @@ private:
     QStringList paths_;
 };
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
-
 /// Runs `trigger`, which opens a modal dialog, and hands each modal widget that shows up to `step`
 /// (polled by a timer) until `step` returns true; then the dialog is left to close itself.
 void driveModal(const std::function<void()>& trigger, const std::function<bool(QWidget*)>& step) {

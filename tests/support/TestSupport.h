@@ -55,6 +55,11 @@ private:
 /// A connection set up from the test server settings to the given database (not connected).
 std::unique_ptr<TUniSQLDatabase> makeConnection(const QString& database);
 
+/// The bytes of a file, or "<missing>" when it cannot be read.
+QByteArray readFile(const QString& path);
+/// Writes `bytes` as the whole file; fails the calling test when it cannot.
+void writeFile(const QString& path, const QByteArray& bytes);
+
 } // namespace testsupport
 
 // Readable QString values in test failure messages.
