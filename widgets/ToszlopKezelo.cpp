@@ -3,7 +3,9 @@
 #include "FileLookup.h"
 #include "IniFile.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QTimer>
 #include <QTableView>
 
 #include <algorithm>
@@ -84,6 +86,7 @@ ToszlopKezelo::ToszlopKezelo(QWidget* form, QTableView* grid, const QString& fol
         connect(m, &QAbstractItemModel::columnsInserted, this, &ToszlopKezelo::columnsRebuilt);
         connect(m, &QAbstractItemModel::columnsRemoved, this, &ToszlopKezelo::columnsRebuilt);
     }
+    grid->installEventFilter(this);
     file_ = readFile(fileName());
     columnsRebuilt();
 }
@@ -147,9 +150,24 @@ void ToszlopKezelo::columnsRebuilt() {
         settled_ = true;
     } else if (!settled_) {
         fitToContents();
-        settled_ = true;
+        // Fitted before the rows were read, only the titles counted: the rows fit it again.
+        // A grid not shown yet measures no rows either.
+        settled_ = model()->rowCount() > 0 && grid_->isVisible();
     }
     capture();
+}
+
+bool ToszlopKezelo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::Show && !settled_) {
+        // Fitted once the grid has its size, when the rows it shows can be measured.
+        QTimer::singleShot(0, this, [this] {
+            if (settled_ || columnCount() == 0) return;
+            fitToContents();
+            settled_ = model()->rowCount() > 0;
+            capture();
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ToszlopKezelo::fitToContents() {
@@ -185,6 +203,8 @@ void ToszlopKezelo::sectionMoved() {
 }
 
 void ToszlopKezelo::save() {
+    // A grid that never showed a row has only its titles' widths: nothing worth keeping.
+    if (!settled_) return;
     if (columnCount() > 0 && !applying_) capture();
     if (!current_.valid()) return;
     writeFile(fileName(), current_);

@@ -51,6 +51,9 @@ public:
     /// Writes a layout file; false when it cannot be written.
     static bool writeFile(const QString& path, const Layout& layout);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QHeaderView* header() const;
     QAbstractItemModel* model() const;

@@ -304,6 +304,27 @@ TEST_F(PartnerTest, WithoutAStoredLayoutColumnsAreAsWideAsTheirNames) {
     EXPECT_EQ(again.grid()->horizontalHeader()->sectionSize(1), 77);
 }
 
+// The running program's browser gets its columns before its rows: the rows still size them.
+TEST_F(PartnerTest, RunningProgramsBrowserFitsItsColumnsToTheRows) {
+    const QString longName = QStringLiteral("Kovács és Társa Építőipari Kft.");
+    addPartners({{"P0001", longName, "Budapest"}, {"P0002", "Kis Bt.", ""}});
+    QTemporaryDir folder;
+    StartUpResult context;
+    context.programFolder = folder.path();
+    context.formDB = std::make_unique<TFormDB>();
+    connect(*context.formDB);
+    setAppContext(&context);
+    {
+        TFormPartBr br;
+        br.show();
+        QApplication::processEvents();
+        const QFontMetrics fm = br.grid()->fontMetrics();
+        EXPECT_GE(br.grid()->horizontalHeader()->sectionSize(0), fm.horizontalAdvance(QStringLiteral("P0001")));
+        EXPECT_GE(br.grid()->horizontalHeader()->sectionSize(1), fm.horizontalAdvance(longName));
+    }
+    setAppContext(nullptr);
+}
+
 TEST_F(PartnerTest, BrowserOfTheRunningProgramStartsWhereThePartbrlastSettingSays) {
     addPartners({{"000001", "Egy"}, {"000002", "Kettő"}, {"000003", "Három"}});
     StartUpResult context;
