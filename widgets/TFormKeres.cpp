@@ -21,6 +21,7 @@ TFormKeres::TFormKeres(QWidget* parent) : BaseDialog(parent) {
     prompt_ = new QLabel(this);
     prompt_->setObjectName(QStringLiteral("Label1"));
     windowtreatment::setTextsFromCode(prompt_);
+    windowtreatment::setTextsFromCode(this);  // the title is the caller's
     setPrompt(QStringLiteral("Keresett szöveg:"));
     text_ = new QLineEdit(this);
     text_->setObjectName(QStringLiteral("Edit1"));

@@ -376,7 +376,9 @@ void scaleWindow(QWidget* window, const ScaleFactors& f) {
 
 bool translateWindow(QWidget* window, const QString& windowName, const QString& lngPath) {
     translation::LngFile file(lngPath);
-    window->setWindowTitle(file.lookup(windowName + QStringLiteral(".caption"), window->windowTitle()));
+    // A window whose title its caller sets (the search dialog) keeps it.
+    if (!textsFromCode(window))
+        window->setWindowTitle(file.lookup(windowName + QStringLiteral(".caption"), window->windowTitle()));
     const QString caption = QStringLiteral(".caption"), hint = QStringLiteral(".hint"), items = QStringLiteral(".items");
     for (QWidget* w : controlsOf(window)) {
         const QString name = controlName(w);

@@ -121,7 +121,8 @@ void scaleWindow(QWidget* window, const ScaleFactors& f);
 /// a group box holding only radio buttons, its items their captions). Missing keys are added with
 /// the current texts and the file saved only then. Controls are known by their objectName; an
 /// unnamed label of a named field (a form row) goes by the field's name followed by "Label".
-/// Controls marked with setTextsFromCode() are left alone. False when the file had to be saved
+/// Controls marked with setTextsFromCode() are left alone (a marked window keeps its title). False
+/// when the file had to be saved
 /// and could not be.
 bool translateWindow(QWidget* window, const QString& windowName, const QString& lngPath);
 /// Marks a control whose texts the code sets from data or per use (a list filled from a table, a

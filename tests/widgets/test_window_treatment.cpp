@@ -376,6 +376,7 @@ TEST(Translation, SearchDialogOptionsReachTheFileAndItsPromptComesFromStringsLng
     p.context.style.customAppearance = true;
     {
         TFormKeres k;
+        k.setWindowTitle("Partner keresés név szerint");
         k.setPrompt("Partner név:");
         EXPECT_TRUE(windowtreatment::untranslatable(&k).isEmpty());
         showAndWait(k);
@@ -397,8 +398,12 @@ TEST(Translation, SearchDialogOptionsReachTheFileAndItsPromptComesFromStringsLng
     translation::resetStrings();
 
     TFormKeres k;
+    k.setWindowTitle("Cikk keresés");
     k.setPrompt("Partner kód:");
     showAndWait(k);
+    // The title is the caller's too: the first caller's never comes back for another.
+    EXPECT_EQ(k.windowTitle(), QString("Cikk keresés"));
+    EXPECT_EQ(ini.readString("Translation", "TFormKeres.caption", "@"), QString("@"));
     EXPECT_EQ(k.fromStartButton()->text(), QString("From the start"));
     EXPECT_EQ(k.afterCurrentButton()->text(), QString("After the current row"));
     EXPECT_EQ(k.promptLabel()->text(), QString("Partner code:"));
