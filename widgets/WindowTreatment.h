@@ -122,8 +122,7 @@ void scaleWindow(QWidget* window, const ScaleFactors& f);
 /// the current texts and the file saved only then. Controls are known by their objectName; an
 /// unnamed label of a named field (a form row) goes by the field's name followed by "Label".
 /// Controls marked with setTextsFromCode() are left alone (a marked window keeps its title). False
-/// when the file had to be saved
-/// and could not be.
+/// when the file had to be saved and could not be.
 bool translateWindow(QWidget* window, const QString& windowName, const QString& lngPath);
 /// Marks a control whose texts the code sets from data or per use (a list filled from a table, a
 /// prompt the caller chooses): the window's ".lng" file neither records nor replaces them, which
