@@ -33,20 +33,9 @@ TFormAtmeretezo::TFormAtmeretezo(const QString& programFolder, ResizeSettings& s
     form->addRow(QStringLiteral("Ablakok mérete:"), windowSize_);
     form->addRow(QStringLiteral("Számlakép betűmérete a képernyőn:"), layoutScreen_);
     form->addRow(QStringLiteral("Számlakép betűmérete nyomtatáskor:"), layoutPrint_);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("BitBtnOK"));
-    auto* cancel = new QPushButton(QStringLiteral("Mégsem"), this);
-    cancel->setObjectName(QStringLiteral("BitBtnMegsem"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
-    setOkButton(ok);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(okCancelRow());
 }
 
 void TFormAtmeretezo::done(int result) {

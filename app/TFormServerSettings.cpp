@@ -41,21 +41,10 @@ TFormServerSettings::TFormServerSettings(const QString& programFolder, const Con
     form->addRow(QStringLiteral("Jelszó:"), password_);
     form->addRow(QStringLiteral("Szerver:"), host_);
     form->addRow(QStringLiteral("Port:"), port_);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("BitBtnOK"));
-    auto* cancel = new QPushButton(QStringLiteral("Mégsem"), this);
-    cancel->setObjectName(QStringLiteral("BitBtnMegsem"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);
     layout->addLayout(form);
-    layout->addLayout(buttons);
-    setOkButton(ok);
-    connect(ok, &QPushButton::clicked, this, &TFormServerSettings::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(okCancelRow([this] { confirm(); }));
     password_->setFocus();
     if (mode_ == Mode::Reenter) {
         user_->setText(current.user);

@@ -82,26 +82,16 @@ TFormStyle::TFormStyle(const QString& programFolder, const QString& companyFolde
     printer->setObjectName(QStringLiteral("BtnNyomtato"));
     printer->setEnabled(false);  // the printer setup comes with printing
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("BitBtnOK"));
-    auto* cancel = new QPushButton(QStringLiteral("Mégsem"), this);
-    cancel->setObjectName(QStringLiteral("BitBtnMegsem"));
     auto* row = new QHBoxLayout;
     row->addWidget(enter);
     row->addWidget(look);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(printer);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = okCancelRow([this] { save(); });
+    buttons->insertWidget(0, printer);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(colours);
     layout->addLayout(row);
     layout->addWidget(mixed_);
     layout->addLayout(buttons);
-    setOkButton(ok);
-    connect(ok, &QPushButton::clicked, this, &TFormStyle::save);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     refreshSamples();
 }
 

@@ -96,12 +96,7 @@ void Dataset::first() {
     checkBrowseMode();
     settle();
     fire(BeforeScroll);
-    internalFirst();
-    RecordBuffer buf;
-    hasRecord_ = getRecord(buf, GetMode::Next, false) == GetResult::Ok;
-    active_ = hasRecord_ ? std::move(buf) : RecordBuffer();
-    bof_ = true;
-    eof_ = !hasRecord_;
+    loadFirstRow();
     emit scrolled();
     fire(AfterScroll);
 }

@@ -200,8 +200,7 @@ void TNetTbl::Delete() {
 }
 
 void TNetTbl::underLock(const QList<FieldLook>& look, const QString& notReleased, const std::function<void()>& change) {
-    busy_ = true;
-    try {
+    reopening(look, [&] {
         // Taken first: when it cannot be had the record stays as entered.
         DbFileLock lock(DBPath, waitLimitMs);
         change();
@@ -209,6 +208,13 @@ void TNetTbl::underLock(const QList<FieldLook>& look, const QString& notReleased
         if (!lock.release())
             prompt::error(QStringLiteral("HIBA!"),
                           notReleased + QDir::toNativeSeparators(QDir(DBPath).filePath(QString::fromLatin1(DbFileLock::kTaken))));
+    });
+}
+
+void TNetTbl::reopening(const QList<FieldLook>& look, const std::function<void()>& work) {
+    busy_ = true;
+    try {
+        work();
     } catch (...) {
         busy_ = false;
         restore(look);
@@ -275,16 +281,9 @@ void TNetTbl::DataSetScroll() {
     Dataset& ds = *dataset_;
     const QList<FieldLook> look = looks();
     const int bookmark = ds.bookmark();
-    busy_ = true;
-    try {
+    reopening(look, [&] {
         ds.close();
         ds.open();
         if (bookmark >= 0 && ds.bookmarkValid(bookmark)) ds.gotoBookmark(bookmark);
-    } catch (...) {
-        busy_ = false;
-        restore(look);
-        throw;
-    }
-    busy_ = false;
-    restore(look);
+    });
 }

@@ -111,6 +111,9 @@ private:
     /// (saying `notReleased` and the lock file's name when it cannot); the fields' looks are
     /// restored on every path.
     void underLock(const QList<FieldLook>& look, const QString& notReleased, const std::function<void()>& change);
+    /// Runs `work` (which reopens the dataset) with the scroll check held off; the fields' looks
+    /// are restored and onReOpen called on every path.
+    void reopening(const QList<FieldLook>& look, const std::function<void()>& work);
     void touchStamp();
     QDateTime stampTime() const;
 

@@ -80,18 +80,36 @@ bool BaseDialog::handleDialogKey(QKeyEvent* event) {
     }
 }
 
-QHBoxLayout* BaseDialog::confirmRow(QPushButton*& ok, QPushButton*& cancel, const std::function<void()>& confirm) {
-    cancel = new QPushButton(QStringLiteral("&Mégsem"), this);
+namespace {
+
+/// The named, connected OK and cancel buttons of a dialog, laid out right-aligned in the given order.
+QHBoxLayout* okAndCancel(BaseDialog* dialog, const QString& okCaption, const QString& cancelCaption, bool okFirst,
+                         const std::function<void()>& confirm, QPushButton*& ok, QPushButton*& cancel) {
+    cancel = new QPushButton(cancelCaption, dialog);
     cancel->setObjectName(QStringLiteral("BitBtnMegsem"));
-    ok = new QPushButton(QStringLiteral("&Rendben"), this);
+    ok = new QPushButton(okCaption, dialog);
     ok->setObjectName(QStringLiteral("BitBtnOK"));
-    if (confirm) connect(ok, &QPushButton::clicked, this, confirm);
-    else connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setOkButton(ok);
+    if (confirm) QObject::connect(ok, &QPushButton::clicked, dialog, confirm);
+    else QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    row->addWidget(cancel);
-    row->addWidget(ok);
+    row->addWidget(okFirst ? ok : cancel);
+    row->addWidget(okFirst ? cancel : ok);
+    return row;
+}
+
+} // namespace
+
+QHBoxLayout* BaseDialog::confirmRow(QPushButton*& ok, QPushButton*& cancel, const std::function<void()>& confirm) {
+    QHBoxLayout* row = okAndCancel(this, QStringLiteral("&Rendben"), QStringLiteral("&Mégsem"), false, confirm, ok, cancel);
+    setOkButton(ok);
+    return row;
+}
+
+QHBoxLayout* BaseDialog::okCancelRow(const std::function<void()>& confirm) {
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    QHBoxLayout* row = okAndCancel(this, QStringLiteral("OK"), QStringLiteral("Mégsem"), true, confirm, ok, cancel);
+    setOkButton(ok);
     return row;
 }

@@ -36,6 +36,9 @@ protected:
     /// The right-aligned row of "&Mégsem" (rejects) and "&Rendben" (the OK button; runs `confirm`,
     /// or accepts when none is given), with the object names BitBtnMegsem and BitBtnOK.
     QHBoxLayout* confirmRow(QPushButton*& ok, QPushButton*& cancel, const std::function<void()>& confirm = {});
+    /// The right-aligned row of "OK" (runs `confirm`, or accepts) and "Mégsem" (rejects) of the
+    /// shell's own dialogs, with the same object names.
+    QHBoxLayout* okCancelRow(const std::function<void()>& confirm = {});
     QPushButton* okButton() const { return ok_; }
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -117,28 +117,6 @@ struct Installation {
     }
 };
 
-QString scalar(TUniSQLDatabase& db, const QString& sql) {
-    TUniSQLQuery q;
-    q.setDatabase(&db);
-    q.setSQL(sql);
-    q.open();
-    return q.isEmpty() ? QString() : q.field(0)->asString();
-}
-
-QStringList rows(TUniSQLDatabase& db, const QString& sql) {
-    TUniSQLQuery q;
-    q.setDatabase(&db);
-    q.setSQL(sql);
-    q.open();
-    QStringList out;
-    for (q.first(); !q.eof(); q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.fieldCount(); ++i) cells << q.field(i)->asString();
-        out << cells.join("|");
-    }
-    return out;
-}
-
 /// Closes the next modal dialog that opens (polled by a timer, so that it also works while the
 /// dialog runs its own event loop) and records its title.
 QString closeNextDialog(const std::function<void()>& trigger) {

@@ -96,17 +96,7 @@ struct MasterDataTest : ::testing::Test {
 
     /// The rows of a query, the cells of each joined by "|".
     QStringList rows(const QString& sql) {
-        TUniSQLQuery q;
-        q.setDatabase(&tdb.db());
-        q.setSQL(sql);
-        q.open();
-        QStringList out;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i) cells << q.field(i)->asString();
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        return testsupport::rows(tdb.db(), sql);
     }
 };
 

@@ -59,37 +59,14 @@ QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-/// Rows of a query, columns joined by "|".
-QStringList rows(TUniSQLDatabase& db, const QString& sql) {
-    TUniSQLQuery q;
-    q.setDatabase(&db);
-    q.setSQL(sql);
-    q.open();
-    QStringList out;
-    for (q.first(); !q.eof(); q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            cells << q.field(i)->asString();
-        out << cells.join('|');
-    }
-    return out;
-}
-
-QStringList firstColumn(TUniSQLDatabase& db, const QString& sql) {
-    QStringList out;
-    for (const QString& r : rows(db, sql))
-        out << r.section('|', 0, 0);
-    return out;
-}
-
 QStringList columnsOf(TUniSQLDatabase& db, const QString& table) {
-    return firstColumn(db, "show columns from " + table);
+    return column(db, "show columns from " + table);
 }
 
 /// SHOW CREATE TABLE of every table: the schema as the server holds it.
 QStringList schema(TUniSQLDatabase& db) {
     QStringList out;
-    for (const QString& t : firstColumn(db, "show tables"))
+    for (const QString& t : column(db, "show tables"))
         out << rows(db, "show create table " + t);
     return out;
 }
@@ -111,7 +88,7 @@ protected:
         clock_::setFixed({});
         auto admin = makeConnection("mysql");
         admin->setConnected(true);
-        for (const QString& d : firstColumn(*admin, "show databases"))
+        for (const QString& d : column(*admin, "show databases"))
             if (d.startsWith(prefix)) {
                 TUniSQLQuery q;
                 q.setDatabase(admin.get());
@@ -148,7 +125,7 @@ TEST_F(Company, CreationGivesEveryTableInOrderAndExactlyTheDefaultRows) {
     EXPECT_TRUE(db->Connected());
     EXPECT_FALSE(server->Connected());
 
-    QStringList tables = firstColumn(*db, "show tables");
+    QStringList tables = column(*db, "show tables");
     tables.sort();
     EXPECT_EQ(tables,
               QStringList({"afakont", "cikk", "cikkjel", "cszkont", "etiket", "fizmod", "fmkont", "kontszab",

@@ -72,15 +72,6 @@ struct Installation {
         return db;
     }
 
-    static QStringList column(TUniSQLDatabase& db, const QString& sql) {
-        TUniSQLQuery q;
-        q.setDatabase(&db);
-        q.setSQL(sql);
-        q.open();
-        QStringList out;
-        for (q.first(); !q.eof(); q.next()) out << q.field(0)->asString();
-        return out;
-    }
     static void exec(TUniSQLDatabase& db, const QString& sql) {
         TUniSQLQuery q;
         q.setDatabase(&db);
@@ -144,14 +135,14 @@ TEST(StartUpRepair, AHalfMadeCompanyDatabaseIsCompletedAtTheNextStart) {
         ASSERT_EQ(r.outcome, StartUpResult::Outcome::Ready) << c.what;
         EXPECT_FALSE(r.newDatabase) << c.what;
         auto db = inst.connectCompany();
-        EXPECT_EQ(Installation::column(*db, "show tables").size(), 15) << c.what;
-        EXPECT_EQ(Installation::column(*db, "select FIZKOD from FIZMOD"),
+        EXPECT_EQ(column(*db, "show tables").size(), 15) << c.what;
+        EXPECT_EQ(column(*db, "select FIZKOD from FIZMOD"),
                   QStringList({"0", "1", "2", "3", "4", "5", "6", "7", "8"}))
             << c.what;
-        EXPECT_EQ(Installation::column(*db, "select JOVAIRAS from SZORZO"), QStringList({"T", "F"})) << c.what;
+        EXPECT_EQ(column(*db, "select JOVAIRAS from SZORZO"), QStringList({"T", "F"})) << c.what;
         // The upgrade ran on the completed tables, and their indexes were built.
-        EXPECT_EQ(Installation::column(*db, "show columns from SZLAFEJ like 'SZN27'"), QStringList{"SZN27"}) << c.what;
-        EXPECT_EQ(Installation::column(*db, "select COLUMN_NAME from information_schema.STATISTICS where "
+        EXPECT_EQ(column(*db, "show columns from SZLAFEJ like 'SZN27'"), QStringList{"SZN27"}) << c.what;
+        EXPECT_EQ(column(*db, "select COLUMN_NAME from information_schema.STATISTICS where "
                                             "TABLE_SCHEMA = '" + inst.company() +
                                                 "' and TABLE_NAME = 'szlatet' order by SEQ_IN_INDEX"),
                   QStringList({"SZLASZAM", "TETEL"}))

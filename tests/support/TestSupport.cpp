@@ -105,12 +105,38 @@ void TestDatabase::exec(const QString& sql) {
     q.ExecSQL();
 }
 
-QString TestDatabase::scalar(const QString& sql) {
+QString TestDatabase::scalar(const QString& sql) { return testsupport::scalar(*db_, sql); }
+
+QString scalar(TUniSQLDatabase& db, const QString& sql) {
     TUniSQLQuery q;
-    q.setDatabase(db_.get());
+    q.setDatabase(&db);
     q.setSQL(sql);
     q.open();
     return q.isEmpty() ? QString() : q.field(0)->asString();
+}
+
+QStringList rows(TUniSQLDatabase& db, const QString& sql) {
+    TUniSQLQuery q;
+    q.setDatabase(&db);
+    q.setSQL(sql);
+    q.open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.fieldCount(); ++i) cells << q.field(i)->asString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList column(TUniSQLDatabase& db, const QString& sql) {
+    TUniSQLQuery q;
+    q.setDatabase(&db);
+    q.setSQL(sql);
+    q.open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next()) out << q.field(0)->asString();
+    return out;
 }
 
 QByteArray readFile(const QString& path) {

@@ -5,6 +5,7 @@
 #include "TUniSQLQuery.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -54,6 +55,13 @@ private:
 
 /// A connection set up from the test server settings to the given database (not connected).
 std::unique_ptr<TUniSQLDatabase> makeConnection(const QString& database);
+
+/// The first column of the first row of a query, as text (empty when there is no row).
+QString scalar(TUniSQLDatabase& db, const QString& sql);
+/// The rows of a query, the cells of each joined by "|".
+QStringList rows(TUniSQLDatabase& db, const QString& sql);
+/// The first column of every row of a query.
+QStringList column(TUniSQLDatabase& db, const QString& sql);
 
 /// The bytes of a file, or "<missing>" when it cannot be read.
 QByteArray readFile(const QString& path);
