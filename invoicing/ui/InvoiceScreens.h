@@ -1,0 +1,41 @@
+#pragma once
+// Entry points of the invoice screens, as the browser and the other screens call them. Each screen
+// lives in its own file (TFormSzlafej, TFormSzlafejSp, TFormSzlatet, TFormArfolyam, TKiegyGrid,
+// TFormKiegy, TFormSzlabr).
+#include <QDate>
+#include <QString>
+
+class Dataset;
+class QWidget;
+class TUniSQLDatabase;
+class TUniSQLTable;
+
+namespace invoicescreens {
+
+struct HeaderOptions {
+    bool view = false;           ///< read-only with the "&Tételsorok" / "&Kilépés" bar
+    bool newInvoice = false;     ///< the browser started a new invoice: the line screen appends at once
+    bool cancelDisabled = false; ///< pasting with TERVEZET "N": leaving without OK is refused
+    bool finaliseOnOk = false;   ///< pasting with TERVEZET "N": confirming sets SZLAJEL 1
+};
+
+/// Opens the header screen (standard, or extended when SPEDITOR is "I") on the current row of
+/// `header` (SZLAFEJ, in insert or edit state; browse state for viewing) with the deduction table
+/// `deductions` (Levonas). The screen runs its confirmation and closing checks, the exchange-rate
+/// step, the line screen and the total step; it does not post the header. True when it closed
+/// with OK. `linesChanged` (may be null) tells whether the line screen posted or deleted lines.
+bool editHeader(QWidget* parent, TUniSQLDatabase& db, TUniSQLTable& header, TUniSQLTable& deductions,
+                const HeaderOptions& options, bool* linesChanged = nullptr);
+
+/// Opens the line screen on the lines of the current row of `header`. `viewOnly`: no change
+/// possible. `startAppend`: start appending at once (a new invoice). True when closed with
+/// "&Rögzítés" (OK). `linesChanged` as above.
+bool editLines(QWidget* parent, TUniSQLDatabase& db, Dataset& header, bool viewOnly, bool startAppend,
+               bool* linesChanged = nullptr);
+
+/// The exchange-rate step on the current row of `header` (in insert or edit state): decides,
+/// and opens the dialog "ÁRFOLYAM" titled `title` when asked; writes ARFOLYAM and ARFDATUM.
+void exchangeRateStep(QWidget* parent, TUniSQLDatabase& db, const QString& title, Dataset& header,
+                      const QString& currency, const QDate& supplyDate, const QDate& issueDate);
+
+} // namespace invoicescreens
