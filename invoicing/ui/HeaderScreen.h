@@ -44,6 +44,9 @@ public:
     void showTotals();
     /// "&Tételsorok" of the view mode.
     void viewLines();
+    /// Leaving without OK: refused while cancelling is disabled; a new invoice's lines and
+    /// deduction under the temporary number are removed.
+    void reject() override;
 
     // Controls, for the key handling and tests.
     QLineEdit* partnerCode() const { return pkod_; }
@@ -86,7 +89,6 @@ protected:
     virtual void loadTexts() = 0;
     virtual void writeTexts() = 0;
 
-    void reject() override;
     bool handleDialogKey(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
