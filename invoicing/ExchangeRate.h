@@ -26,11 +26,12 @@ Step decide(const QDate& issueDate, const QString& currency, const QString& stor
 double proposal(TUniSQLDatabase& db, const QString& rateDate, const QString& currency, int ownNumber);
 
 struct Display {
-    qint64 units = 1;    ///< 0 means: leave the unit field as it is (proposal 0)
+    qint64 units = 1;
     double forints = 0;
 };
-/// The unit count and forint value shown for rate `rate` (Part's display rule: 10^(f-2) units,
-/// at least 1, times 10 while units × rate < 1). `currentUnits` is kept when the rate is 0.
+/// The unit count and forint value shown for rate `rate`, rounded to 6 decimals: with f the digits
+/// of its fraction, 10^(f-2) units (at least 1), times 10 while units × rate < 1; forints = rate ×
+/// units. A rate of 0 shows 0 forints and keeps `currentUnits`.
 Display display(double rate, qint64 currentUnits = 1);
 
 /// The message refusing `units` / `forints` on "&Rendben", empty when they are accepted.
