@@ -14,6 +14,7 @@
 # The output ends with two lines for scripts (a ratio is "n/a" when it was not measured):
 #   read: trimmed_ratio=R warm_ratio=R qt_ratio=R
 #   posting: empty_ratio=R full_ratio=R
+#   numbering: workstations=4 invoices=1000 distinct=N gaps=N strays=N ratio=R
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -55,6 +56,11 @@ if [ -x "$bin/bench_partner_browser" ]; then
   echo "== partner browser =="
   "$bin/bench_partner_browser" "${memargs[@]}" || rc=$?
 fi
+if [ -x "$bin/bench_numbering" ]; then
+  echo
+  echo "== numbering =="
+  "$bin/bench_numbering" | tee "$work/numbering.out" || rc=$?
+fi
 if [ -x "$bin/bench_startup_settings" ]; then
   echo
   echo "== start-up settings =="
@@ -64,4 +70,6 @@ echo
 echo "== summary =="
 grep -E '^(read|posting): ' "$work/speed.out" || echo "read: trimmed_ratio=n/a warm_ratio=n/a qt_ratio=n/a
 posting: empty_ratio=n/a full_ratio=n/a"
+grep -E '^numbering: ' "$work/numbering.out" 2>/dev/null ||
+  echo "numbering: workstations=4 invoices=1000 distinct=n/a gaps=n/a strays=n/a ratio=n/a"
 exit $rc
