@@ -101,15 +101,18 @@ void TFormKiegy::showOutstanding() {
         cell(r, 5, QString::number(o.settled, 'f', 2), true);
     }
     list_->resizeColumnsToContents();
+    // The panel covers the screen: its own "&Bezárás" is the only way back.
     grid_->hide();
-    outstanding_->setEnabled(false);
+    outstanding_->hide();
+    close_->hide();
     panel_->show();
     panelClose_->setFocus();
 }
 
 void TFormKiegy::hideOutstanding() {
     panel_->hide();
-    outstanding_->setEnabled(true);
+    outstanding_->show();
+    close_->show();
     grid_->show();
     grid_->grid()->setFocus();
 }

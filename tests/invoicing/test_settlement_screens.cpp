@@ -170,6 +170,7 @@ TEST_F(SettlementScreenTest, OutstandingReceivablesPanel) {
     show(form);
     form.outstandingButton()->click();
     ASSERT_TRUE(form.outstandingShown());
+    EXPECT_FALSE(form.closeButton()->isVisible());        // the panel's own "&Bezárás" leads back
     QTableWidget* list = form.outstandingList();
     QStringList headers, lines;
     for (int c = 0; c < list->columnCount(); ++c) headers << list->horizontalHeaderItem(c)->text();
