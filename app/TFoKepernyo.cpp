@@ -22,6 +22,7 @@
 #include "TFormszlakat.h"
 #include "TFormServerSettings.h"
 #include "TFormStyle.h"
+#include "TFormSzlabr.h"
 #include "TNevjegykep.h"
 #include "TUniSQLQuery.h"
 #include "WindowTreatment.h"
@@ -142,8 +143,10 @@ void TFoKepernyo::buildMenus() {
 
     menuMunka_ = menuBar()->addMenu(QStringLiteral("&Munka"));
     menuMunka_->setObjectName(QStringLiteral("Munka1"));
-    addItem(menuMunka_, QStringLiteral("Felvitel1"), QStringLiteral("&Felvitel"), false);
-    addItem(menuMunka_, QStringLiteral("Kereses1"), QStringLiteral("&Keresés"), false);
+    connect(addItem(menuMunka_, QStringLiteral("Felvitel1"), QStringLiteral("&Felvitel")), &QAction::triggered, this,
+            [this] { openInvoiceBrowser(true); });
+    connect(addItem(menuMunka_, QStringLiteral("Kereses1"), QStringLiteral("&Keresés")), &QAction::triggered, this,
+            [this] { openInvoiceBrowser(false); });
     addItem(menuMunka_, QStringLiteral("Feladas1"), QStringLiteral("F&eladás"), false);
     addItem(menuMunka_, QStringLiteral("Napiosszesito1"), QStringLiteral("&Napi összesítő"), false);
     addItem(menuMunka_, QStringLiteral("Cikklista1"), QStringLiteral("&Cikk lista"), false);
@@ -204,6 +207,22 @@ void TFoKepernyo::buildMenus() {
 
 }
 
+TFormSzlabr& TFoKepernyo::invoiceBrowser() {
+    if (!invoiceBrowser_) {
+        setAppContext(&s_);
+        invoiceBrowser_ = new TFormSzlabr(s_, this);
+    }
+    return *invoiceBrowser_;
+}
+
+void TFoKepernyo::openInvoiceBrowser(bool newInvoice) {
+    setAppContext(&s_);
+    s_.ini.readHungarianTexts(s_.programFolder, s_.companyFolder);
+    TFormSzlabr& browser = invoiceBrowser();
+    browser.setChooseMode(false);
+    browser.execFrom(newInvoice ? TFormSzlabr::Start::NewInvoice : TFormSzlabr::Start::Last);
+}
+
 void TFoKepernyo::buildToolBar() {
     toolBar_ = addToolBar(QStringLiteral("Eszköztár"));
     toolBar_->setObjectName(QStringLiteral("ToolBar1"));
@@ -213,9 +232,11 @@ void TFoKepernyo::buildToolBar() {
     QAction* newInvoice = toolBar_->addAction(style->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Új számla"));
     newInvoice->setObjectName(QStringLiteral("tbUjszamla"));
     newInvoice->setEnabled(action(QStringLiteral("Felvitel1"))->isEnabled());
+    connect(newInvoice, &QAction::triggered, this, [this] { openInvoiceBrowser(true); });
     QAction* search = toolBar_->addAction(style->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Számla keresés"));
     search->setObjectName(QStringLiteral("tbSzamlakereses"));
     search->setEnabled(action(QStringLiteral("Kereses1"))->isEnabled());
+    connect(search, &QAction::triggered, this, [this] { openInvoiceBrowser(false); });
     QAction* save = toolBar_->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Mentés"));
     save->setObjectName(QStringLiteral("tbMentes"));
     save->setEnabled(action(QStringLiteral("Mentes1"))->isEnabled());

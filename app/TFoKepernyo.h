@@ -19,6 +19,7 @@ class QTableWidget;
 class QToolBar;
 class QToolButton;
 struct StartUpResult;
+class TFormSzlabr;
 
 /// The main window: main menu, tool bar, status line (version, company database, workstation
 /// number, hints), the logo, and the company list with the new-database panel.
@@ -47,6 +48,8 @@ public:
     QSpinBox* bookYearEdit() const { return bookYear_; }
     QLabel* sourceLabel() const { return sourceLabel_; }
     bool restartRequested() const { return restartRequested_; }
+    /// The invoice browser, made at its first use and kept for the run.
+    TFormSzlabr& invoiceBrowser();
 
 public slots:
     void showCompanyList();
@@ -64,6 +67,9 @@ public slots:
     void newVersion();
     void openHelp(const QString& anchor = {});
     void showAbout();
+    /// "&Felvitel" (`newInvoice`: a new invoice at once) and "&Keresés" (on the last invoice):
+    /// the Hungarian texts read again, then the invoice browser.
+    void openInvoiceBrowser(bool newInvoice);
 
 protected:
     bool event(QEvent* e) override;
@@ -105,6 +111,7 @@ private:
     QToolButton* databaseButton_ = nullptr;
     QToolButton* workstationButton_ = nullptr;
     QLabel* hint_ = nullptr;
+    TFormSzlabr* invoiceBrowser_ = nullptr;
     bool firstActivationPending_ = true;
     bool restartRequested_ = false;
     QString newSource_;

@@ -61,18 +61,29 @@ bool question(const QString& caption, const QString& text, bool defaultYes) {
     return current().ask(r).button == Button::Yes;
 }
 
-bool input(const QString& caption, const QString& label, QString& value) {
+namespace {
+bool askInput(const QString& caption, const QString& label, QString& value, bool secret) {
     Request r;
     r.kind = Kind::Input;
     r.caption = caption;
     r.text = translated(label);
     r.value = value;
+    r.secret = secret;
     r.buttons = {Button::Ok, Button::Cancel};
     r.defaultButton = Button::Ok;
     const Answer a = current().ask(r);
     if (a.button != Button::Ok) return false;
     value = a.text;
     return true;
+}
+} // namespace
+
+bool input(const QString& caption, const QString& label, QString& value) {
+    return askInput(caption, label, value, false);
+}
+
+bool secretInput(const QString& caption, const QString& label, QString& value) {
+    return askInput(caption, label, value, true);
 }
 
 static QString fileDialog(Kind kind, const QString& caption, const QString& folderOrName, const QString& filter) {

@@ -24,6 +24,7 @@ struct Request {
     QString value;                   // input: the proposed text; files: the proposed name
     QString folder;                  // files: the starting folder
     QString filter;                  // files: "Layouts (*.frm)" style filter
+    bool secret = false;             // input: the typed text is not shown (access codes)
 };
 
 struct Answer {
@@ -57,6 +58,8 @@ void error(const QString& caption, const QString& text);
 bool question(const QString& caption, const QString& text, bool defaultYes = false);
 /// An input box; true when confirmed, with the typed text in `value`.
 bool input(const QString& caption, const QString& label, QString& value);
+/// An input box whose typed text is masked (an access code); true when confirmed.
+bool secretInput(const QString& caption, const QString& label, QString& value);
 /// File dialogs; an empty string when cancelled.
 QString openFile(const QString& caption, const QString& folder, const QString& filter);
 QString saveFile(const QString& caption, const QString& proposed, const QString& filter);

@@ -11,9 +11,10 @@
 # --benchmark_* option of Google Benchmark (e.g. --benchmark_filter=read/); --rows is passed to
 # the memory benchmark as well.
 #
-# The output ends with two lines for scripts (a ratio is "n/a" when it was not measured):
+# The output ends with these lines for scripts (a ratio is "n/a" when it was not measured):
 #   read: trimmed_ratio=R warm_ratio=R qt_ratio=R
 #   posting: empty_ratio=R full_ratio=R
+#   invoice_browser: invoices=N ratio=R
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -55,6 +56,11 @@ if [ -x "$bin/bench_partner_browser" ]; then
   echo "== partner browser =="
   "$bin/bench_partner_browser" "${memargs[@]}" || rc=$?
 fi
+if [ -x "$bin/bench_invoice_browser" ]; then
+  echo
+  echo "== invoice browser =="
+  "$bin/bench_invoice_browser" "${memargs[@]}" | tee "$work/invoice_browser.out" || rc=$?
+fi
 if [ -x "$bin/bench_startup_settings" ]; then
   echo
   echo "== start-up settings =="
@@ -64,4 +70,5 @@ echo
 echo "== summary =="
 grep -E '^(read|posting): ' "$work/speed.out" || echo "read: trimmed_ratio=n/a warm_ratio=n/a qt_ratio=n/a
 posting: empty_ratio=n/a full_ratio=n/a"
+grep -E '^invoice_browser: ' "$work/invoice_browser.out" 2>/dev/null || echo "invoice_browser: invoices=n/a ratio=n/a"
 exit $rc

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TUniSQLDatabase;
 
 namespace numbering {
@@ -39,5 +41,9 @@ int nextNumber(TUniSQLDatabase& db, const Tini& ini, int method, const QString& 
 /// then.
 int allocateNumber(TUniSQLDatabase& db, const Tini& ini, int method, int oldNumber, const QString& methodName,
                    const QStringList& extraTables = {});
+
+/// For tests and benchmarks: called by allocateNumber while it holds the lock, after the next
+/// number is read and before anything is renumbered. An empty function removes the hook.
+void setLockHeldHook(std::function<void()> hook);
 
 } // namespace numbering

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -82,6 +83,7 @@ prompt::Answer QtPrompts::ask(const prompt::Request& r) {
         box.setWindowTitle(r.caption);
         box.setLabelText(r.text);
         box.setTextValue(r.value);
+        if (r.secret) box.setTextEchoMode(QLineEdit::Password);
         box.setOkButtonText(buttonText(prompt::Button::Ok));
         box.setCancelButtonText(buttonText(prompt::Button::Cancel));
         const bool ok = box.exec() == QDialog::Accepted;

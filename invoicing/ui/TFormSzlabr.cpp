@@ -1,0 +1,965 @@
+#include "TFormSzlabr.h"
+
+#include "AppContext.h"
+#include "BrowseGrid.h"
+#include "Clock.h"
+#include "CodeTables.h"
+#include "DatabaseError.h"
+#include "DatasetModel.h"
+#include "InvoiceCopy.h"
+#include "InvoiceScreens.h"
+#include "Numbering.h"
+#include "Partners.h"
+#include "Prompt.h"
+#include "ReopenCode.h"
+#include "TAfak.h"
+#include "TFormDB.h"
+#include "TFormKeres.h"
+#include "TUniSQLQuery.h"
+#include "ToszlopKezelo.h"
+#include "Translation.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kNumberOrder = QStringLiteral("SZLASZAM");
+const QString kNameOrder = QStringLiteral("upper(PNEV1),SZLASZAM");
+constexpr int kNumberColumn = 1;
+constexpr int kNameColumn = 3;
+constexpr int kFixedColumns = 30;
+
+const char* const kLabelsByPosition[kFixedColumns] = {
+    "Számla jelleg", "Számla szám", "Partner kód",  "Partner név 1", "Partner név 2",  "Irszám",
+    "Város",         "Cím",         "Adószám",      "Bank",          "Fiz.mód",        "Jóváírás",
+    "Szla.kelte",    "Szla.hat.idő", "Szla.telj.",  "Nettó",         "Bruttó",         "0 %",
+    "12 %",          "25 %",        "Tárgyi mentes", "Nem ÁFA-s",    "Storno",         "Közlemény 1",
+    "Közlemény 2",   "Közlemény 3", "Megjegyzés",   "Szla.kategória", "Pénznem",       "Gép szám"};
+
+bool isDisplayedColumn(const QString& upperName) {
+    return upperName == QLatin1String("SZLAJEL") || upperName == QLatin1String("JOVAIRAS") ||
+           upperName == QLatin1String("STORNOKOD") || upperName == QLatin1String("STORNO");
+}
+
+/// The header rows with the state columns shown by their texts (translated).
+class InvoiceGridModel : public DatasetModel {
+public:
+    using DatasetModel::DatasetModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) return DatasetModel::data(index, role);
+        const Field* f = fieldOfColumn(index.column());
+        if (!f) return DatasetModel::data(index, role);
+        const QString name = f->name().toUpper();
+        if (!isDisplayedColumn(name)) return DatasetModel::data(index, role);
+        const QVariant v = DatasetModel::data(index, Qt::EditRole);
+        QString stornoCode;
+        if (name == QLatin1String("JOVAIRAS")) {
+            if (const Field* sk = dataset()->findField(QStringLiteral("STORNOKOD")))
+                stornoCode = dataset()->peekValue(recNoOfRow(index.row()) - 1, *sk).toString();
+        }
+        const QString text = TFormSzlabr::displayText(name, v.toString(), stornoCode);
+        return text.isEmpty() ? QString() : translation::text(text);
+    }
+};
+
+QString shownText(const Field* f) { return f ? Field::formatValue(f->dataType(), f->value()) : QString(); }
+
+} // namespace
+
+TFormSzlabr::TFormSzlabr(StartUpResult& context, QWidget* parent)
+    : BaseDialog(parent), ctx_(context), formDB_(*context.formDB) {
+    build();
+}
+
+TFormSzlabr::TFormSzlabr(QWidget* parent) : TFormSzlabr(*appContext(), parent) {}
+
+TFormSzlabr::~TFormSzlabr() {
+    // The layout keeper saves the grid while it still has its columns; the tables are closed
+    // before this window's handlers go away.
+    delete keeper_;
+    keeper_ = nullptr;
+    disconnect(&table_, nullptr, this, nullptr);
+    if (table_.active()) table_.close();
+    if (levonas_.active()) levonas_.close();
+}
+
+QStringList TFormSzlabr::columnLabels(Order order, const QStringList& fieldNames, TAfak& afak) {
+    afak.BuildUnion();
+    QStringList labels;
+    labels.reserve(fieldNames.size());
+    for (int i = 0; i < fieldNames.size(); ++i) {
+        if (i < kFixedColumns) {
+            labels << QString::fromUtf8(kLabelsByPosition[i]);
+            continue;
+        }
+        const QString name = fieldNames[i].toUpper();
+        QString label;
+        if (name == QLatin1String("EUADOSZ")) label = QStringLiteral("EU. adószám");
+        else if (name == QLatin1String("PNZBSZ")) label = QStringLiteral("Pnz.biz");
+        else if (name == QLatin1String("PNZBSZPER")) label = QStringLiteral("Pnz.biz/");
+        else if (name == QLatin1String("STORNOKOD")) label = QStringLiteral("Stornó kód       ");
+        else if (name == QLatin1String("KAPCSBIZ")) label = QStringLiteral("Kapcs.biz.");
+        else if (name == QLatin1String("FLAGS")) label = fieldNames[i];
+        else {
+            for (const TAfa* e : afak.Active())
+                if (e->column.compare(name, Qt::CaseInsensitive) == 0) {
+                    label = e->columnLabel;
+                    break;
+                }
+            if (label.isEmpty()) label = QStringLiteral("Infó");
+        }
+        labels << label;
+    }
+    if (order == Order::Number && labels.size() > kNumberColumn) labels[kNumberColumn] = QStringLiteral("Szla.szám *");
+    if (order == Order::Name && labels.size() > kNameColumn) labels[kNameColumn] = QStringLiteral("Partner név *");
+    return labels;
+}
+
+QString TFormSzlabr::displayText(const QString& column, const QString& value, const QString& stornoCode) {
+    const QString c = column.toUpper();
+    const QString v = value.trimmed();
+    if (c == QLatin1String("SZLAJEL")) {
+        if (v == QLatin1String("1")) return QStringLiteral("Számla");
+        if (v == QLatin1String("0")) return QStringLiteral("Tervezet");
+        return value;
+    }
+    if (c == QLatin1String("JOVAIRAS")) {
+        if (v == QLatin1String("T")) return QStringLiteral("STORNOZÓ");
+        const QString code = stornoCode.trimmed();
+        if (code == QLatin1String("1")) return QStringLiteral("STORNOZÓ");
+        if (code == QLatin1String("2")) return QStringLiteral("STORNÓZOTT");
+        if (code == QLatin1String("3")) return QStringLiteral("STORNÓZÓ");
+        return QString();
+    }
+    if (c == QLatin1String("STORNOKOD")) {
+        if (v == QLatin1String("0")) return QStringLiteral("---");
+        if (v == QLatin1String("1") || v == QLatin1String("3")) return QStringLiteral("STORNÓZÓ");
+        if (v == QLatin1String("2")) return QStringLiteral("STORNÓZOTT");
+        return value;
+    }
+    if (c == QLatin1String("STORNO")) return v == QLatin1String("T") ? QStringLiteral("STORNO") : QString();
+    return value;
+}
+
+void TFormSzlabr::build() {
+    setObjectName(QStringLiteral("TFormSzlabr"));
+    setWindowTitle(QStringLiteral("Számla adatok böngésző"));
+
+    table_.setDatabase(&formDB_.DB1);
+    table_.Tablename = formDB_.szlafej;
+    table_.IndexFields = kNumberOrder;
+    levonas_.setDatabase(&formDB_.DB1);
+    levonas_.Tablename = formDB_.levonas;
+    levonas_.IndexFields = QStringLiteral("SZLASZAM,SORSZAM");
+
+    model_ = new InvoiceGridModel(&table_, this);
+    grid_ = makeBrowseGrid(this);
+    grid_->setModel(model_);
+    grid_->setTabKeyNavigation(false);
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->horizontalHeader()->setSectionsClickable(true);
+    keeper_ = new ToszlopKezelo(this, grid_, ctx_.programFolder.isEmpty() ? programFolder() : ctx_.programFolder);
+
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column == kNumberColumn) setOrder(Order::Number);
+        else if (column == kNameColumn) setOrder(Order::Name);
+    });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { syncTableToGrid(); });
+    connect(&table_, &Dataset::scrolled, this, [this] {
+        syncGridToTable();
+        updateFieldsBelow();
+    });
+    connect(&table_, &Dataset::dataModified, this, [this] { updateFieldsBelow(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        syncGridToTable();
+        updateFieldsBelow();
+    });
+
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnNumber_ = button("BtnSzamSorrend", QStringLiteral("S&zla.szám sorrend"));
+    btnName_ = button("BtnNevSorrend", QStringLiteral("&Név sorrend"));
+    btnRemember_ = button("BtnMegjegyez", QStringLiteral("Megjegyez"));
+    btnPaste_ = button("BtnBeilleszt", QStringLiteral("Beilleszt"));
+    btnView_ = button("BtnLekerdez", QStringLiteral("&Lekérdez"));
+    btnFinalise_ = button("BtnVeglegesit", QStringLiteral("&Véglegesit"));
+    btnStorno_ = button("BtnStorno", QStringLiteral("&Stornó"));
+    btnModify_ = button("BtnModosit", QStringLiteral("F4 &Módosítás"));
+    btnAdd_ = button("BtnFelvitel", QStringLiteral("&Insert Felvitel"));
+    btnPrint_ = button("BtnNyomtat", QStringLiteral("N&yomtat"));
+    btnSearch_ = button("BtnKereses", QStringLiteral("K&eresés"));
+    btnEnvelope_ = button("BtnBoritek", QStringLiteral("&Boriték"));
+    btnRefresh_ = button("BtnFrissites", QStringLiteral("&Frissités"));
+    btnExit_ = button("BtnKilep", QStringLiteral("&Kilép"));
+    btnChoose_ = button("BtnValaszt", QStringLiteral("&Választ"));
+    connect(btnNumber_, &QPushButton::clicked, this, [this] { setOrder(Order::Number); });
+    connect(btnName_, &QPushButton::clicked, this, [this] { setOrder(Order::Name); });
+    connect(btnRemember_, &QPushButton::clicked, this, &TFormSzlabr::rememberInvoice);
+    connect(btnPaste_, &QPushButton::clicked, this, &TFormSzlabr::pasteInvoice);
+    connect(btnView_, &QPushButton::clicked, this, &TFormSzlabr::viewInvoice);
+    connect(btnFinalise_, &QPushButton::clicked, this, &TFormSzlabr::finalise);
+    connect(btnStorno_, &QPushButton::clicked, this, &TFormSzlabr::storno);
+    connect(btnModify_, &QPushButton::clicked, this, &TFormSzlabr::modifyInvoice);
+    connect(btnAdd_, &QPushButton::clicked, this, &TFormSzlabr::newInvoice);
+    connect(btnSearch_, &QPushButton::clicked, this, &TFormSzlabr::search);
+    connect(btnRefresh_, &QPushButton::clicked, this, &TFormSzlabr::refresh);
+    connect(btnExit_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnChoose_, &QPushButton::clicked, this, &TFormSzlabr::choose);
+    // Printing an invoice and its envelope arrive with the print engine.
+    btnPrint_->setEnabled(false);
+    btnEnvelope_->setEnabled(false);
+    btnPaste_->setEnabled(false);
+    setChooseMode(false);
+
+    // The current invoice's issue date, gross total and marks, read-only below the grid.
+    auto field = [this](const char* name, int width) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setFixedWidth(width);
+        return e;
+    };
+    edKelt_ = field("DBEditKelt", 90);
+    edBrutto_ = field("DBEditBrutto", 130);
+    edBrutto_->setAlignment(Qt::AlignRight);
+    edJovairas_ = field("DBEditJovairas", 110);
+    edStorno_ = field("DBEditStorno", 80);
+    auto* below = new QHBoxLayout;
+    auto label = [this](const char* name, const QString& caption) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    below->addWidget(label("LabelKelt", QStringLiteral("Szla.kelte:")));
+    below->addWidget(edKelt_);
+    below->addSpacing(12);
+    below->addWidget(label("LabelBrutto", QStringLiteral("Bruttó:")));
+    below->addWidget(edBrutto_);
+    below->addSpacing(12);
+    below->addWidget(label("LabelJovairas", QStringLiteral("Jóváírás:")));
+    below->addWidget(edJovairas_);
+    below->addSpacing(12);
+    below->addWidget(label("LabelStorno", QStringLiteral("Storno:")));
+    below->addWidget(edStorno_);
+    below->addStretch();
+
+    auto* buttons = new QGridLayout;
+    const QList<QPushButton*> row1{btnNumber_, btnName_, btnRemember_, btnPaste_, btnView_, btnFinalise_, btnStorno_, btnChoose_};
+    const QList<QPushButton*> row2{btnModify_, btnAdd_, btnPrint_, btnSearch_, btnEnvelope_, btnRefresh_, btnExit_};
+    for (int i = 0; i < row1.size(); ++i) buttons->addWidget(row1[i], 0, i);
+    for (int i = 0; i < row2.size(); ++i) buttons->addWidget(row2[i], 1, i);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid_, 1);
+    layout->addLayout(below);
+    layout->addLayout(buttons);
+    resize(1000, 600);
+}
+
+TFormKeres& TFormSzlabr::searchDialog() {
+    if (!keres_) keres_ = new TFormKeres(this);
+    return *keres_;
+}
+
+void TFormSzlabr::setChooseMode(bool on) {
+    choose_ = on;
+    btnChoose_->setEnabled(on);
+}
+
+void TFormSzlabr::prepareOpening(Start start) {
+    if (table_.active()) {
+        table_.cancel();
+        table_.close();
+    }
+    start_ = start;
+    order_ = Order::Number;
+    table_.IndexFields = kNumberOrder;
+    // "Beilleszt" waits for a "Megjegyez" of this opening.
+    btnPaste_->setEnabled(false);
+    chosen_ = 0;
+}
+
+int TFormSzlabr::execFrom(Start start) {
+    prepareOpening(start);
+    return exec();
+}
+
+void TFormSzlabr::relabel() {
+    QStringList names;
+    for (const auto& f : table_.fields()) names << f->name();
+    model_->setColumnLabels(columnLabels(order_, names, *ctx_.afak));
+}
+
+void TFormSzlabr::updateFieldsBelow() {
+    if (!table_.active() || table_.isEmpty()) {
+        for (QLineEdit* e : {edKelt_, edBrutto_, edJovairas_, edStorno_}) e->clear();
+        return;
+    }
+    edKelt_->setText(shownText(table_.findField(QStringLiteral("SZLAKELT"))));
+    edBrutto_->setText(shownText(table_.findField(QStringLiteral("SZBRUTTO"))));
+    const Field* sk = table_.findField(QStringLiteral("STORNOKOD"));
+    const Field* jov = table_.findField(QStringLiteral("JOVAIRAS"));
+    const Field* st = table_.findField(QStringLiteral("STORNO"));
+    const QString jovText = jov ? displayText(QStringLiteral("JOVAIRAS"), jov->asString(), sk ? sk->asString() : QString()) : QString();
+    const QString stText = st ? displayText(QStringLiteral("STORNO"), st->asString()) : QString();
+    edJovairas_->setText(jovText.isEmpty() ? QString() : translation::text(jovText));
+    edStorno_->setText(stText.isEmpty() ? QString() : translation::text(stText));
+}
+
+bool TFormSzlabr::hasRow() { return table_.active() && !table_.isEmpty(); }
+
+int TFormSzlabr::currentNumber() {
+    if (!hasRow()) return 0;
+    const Field* f = table_.findField(QStringLiteral("SZLASZAM"));
+    return f ? f->asInteger() : 0;
+}
+
+bool TFormSzlabr::openTable() {
+    if (table_.active()) return true;
+    table_.IndexFields = order_ == Order::Number ? kNumberOrder : kNameOrder;
+    if (!formDB_.openTable(table_)) return false;
+    if (!levonas_.active()) formDB_.openTable(levonas_);
+    const bool last = start_ == Start::Last || isYes(ctx_.ini.SZLABRLAST);
+    if (last) table_.last();
+    else table_.first();
+    relabel();
+    syncGridToTable();
+    updateFieldsBelow();
+    return true;
+}
+
+void TFormSzlabr::showEvent(QShowEvent* event) {
+    BaseDialog::showEvent(event);
+    activations_ = 0;
+    openTable();
+    grid_->setFocus();
+    if (start_ == Start::NewInvoice) {
+        start_ = Start::Configured;
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) newInvoice();
+        });
+    }
+}
+
+bool TFormSzlabr::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) {
+        // Coming back from another window: what was done there shows at once.
+        if (activations_++ > 0 && busy_ == 0 && table_.active() && table_.state() == DatasetState::Browse)
+            reopenOnCurrent();
+    }
+    return BaseDialog::event(e);
+}
+
+void TFormSzlabr::done(int result) {
+    if (table_.active()) {
+        table_.cancel();
+        table_.close();
+    }
+    if (levonas_.active()) {
+        levonas_.cancel();
+        levonas_.close();
+    }
+    BaseDialog::done(result);
+}
+
+void TFormSzlabr::reopenOn(int number) {
+    if (table_.active()) {
+        table_.cancel();
+        table_.close();
+    }
+    table_.IndexFields = order_ == Order::Number ? kNumberOrder : kNameOrder;
+    if (!formDB_.openTable(table_)) return;
+    if (levonas_.active()) {
+        levonas_.cancel();
+        levonas_.close();
+    }
+    formDB_.openTable(levonas_);
+    if (number == 0 || !moveToNumber(number)) table_.first();
+    relabel();
+    syncGridToTable();
+    updateFieldsBelow();
+}
+
+void TFormSzlabr::reopenOnCurrent() { reopenOn(currentNumber()); }
+
+void TFormSzlabr::setOrder(Order order) {
+    const bool changed = order != order_;
+    order_ = order;
+    table_.IndexFields = order_ == Order::Number ? kNumberOrder : kNameOrder;
+    if (changed && table_.active()) reopenOnCurrent();
+    relabel();
+}
+
+bool TFormSzlabr::moveToNumber(int number, int fromRow) {
+    Field* f = table_.findField(QStringLiteral("SZLASZAM"));
+    if (!f) return false;
+    const int n = table_.recordCount();
+    for (int row = std::max(fromRow, 0); row < n; ++row) {
+        if (!table_.rowVisible(row)) continue;
+        if (table_.peekValue(row, *f).toInt() == number) {
+            table_.setRecNo(row + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFormSzlabr::syncGridToTable() {
+    if (syncing_ || !table_.active() || table_.state() != DatasetState::Browse || table_.isEmpty()) return;
+    const int row = model_->rowOfRecNo(table_.recNo());
+    if (row < 0) return;
+    const QModelIndex current = grid_->currentIndex();
+    if (current.isValid() && current.row() == row) return;
+    syncing_ = true;
+    grid_->setCurrentIndex(model_->index(row, current.isValid() ? current.column() : 0));
+    grid_->scrollTo(grid_->currentIndex());
+    syncing_ = false;
+}
+
+void TFormSzlabr::syncTableToGrid() {
+    if (syncing_ || !table_.active() || table_.state() != DatasetState::Browse) return;
+    const int recNo = model_->recNoOfRow(grid_->currentIndex().row());
+    if (recNo < 1 || recNo == table_.recNo()) return;
+    syncing_ = true;
+    table_.setRecNo(recNo);
+    syncing_ = false;
+}
+
+QString TFormSzlabr::methodName(int method) {
+    try {
+        return codetables::names(formDB_.DB1, formDB_.fizmod).value(method);
+    } catch (const EDatabaseError&) {
+        return QString();
+    }
+}
+
+bool TFormSzlabr::postHeader() {
+    try {
+        table_.post();
+        return true;
+    } catch (const EDatabaseError& e) {
+        table_.cancel();
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        return false;
+    }
+}
+
+int TFormSzlabr::allocateFinalNumber(int temporary, int method) {
+    const QString name = methodName(method);
+    try {
+        return numbering::allocateNumber(formDB_.DB1, ctx_.ini, method, temporary, name);
+    } catch (const EDatabaseError& e) {
+        // A full range (numbering::ERangeFull) or a refused statement: the invoice keeps its
+        // temporary number and stays in the browser, to be saved again with F4.
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        return 0;
+    }
+}
+
+void TFormSzlabr::saveUnderFinalNumber(int temporary, int method) {
+    const int number = allocateFinalNumber(temporary, method);
+    order_ = Order::Number;
+    reopenOn(number != 0 ? number : temporary);
+    if (number == 0 || currentNumber() != number) return;
+    const Field* state = table_.findField(QStringLiteral("SZLAJEL"));
+    // Saved already finalised (the extended screen's state list): nothing more to do here.
+    if (state && state->asInteger() == 0) finaliseCurrent();
+}
+
+namespace {
+
+/// True when no header stands under the workstation's temporary number (an invoice left
+/// unfinished when the program was killed, or whose final number could not be taken).
+bool temporaryNumberFree(TUniSQLDatabase& db, const QString& table, int temporary, QString* error) {
+    TUniSQLQuery q;
+    q.setDatabase(&db);
+    q.setSQL(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SZLASZAM=:PSZLASZAM").arg(table));
+    q.SetParam(QStringLiteral("PSZLASZAM"), qint64(temporary));
+    try {
+        q.open();
+        return q.field(0)->asInteger() == 0;
+    } catch (const EDatabaseError& e) {
+        if (error) *error = e.message();
+        return false;
+    }
+}
+
+QString unfinishedMessage(int temporary) {
+    return QStringLiteral("Ezen a gépen egy számla ideiglenes számon (%1) maradt, mert a rögzítése nem fejeződött be. "
+                          "Előbb azt fejezze be: álljon rá, és mentse el az \"F4 Módosítás\" gombbal!")
+        .arg(temporary);
+}
+
+} // namespace
+
+void TFormSzlabr::newInvoice() {
+    if (!openTable() || table_.state() != DatasetState::Browse) return;
+    Busy busy(*this);
+    const int workstation = ctx_.ini.workstationNumber;
+    const int temporary = numbering::temporaryNumber(workstation);
+    QString error;
+    if (!temporaryNumberFree(formDB_.DB1, table_.Tablename, temporary, &error)) {
+        if (!error.isEmpty()) {
+            prompt::error(QStringLiteral("HIBA!"), error);
+            return;
+        }
+        reopenOn(temporary);
+        prompt::message(QStringLiteral("FIGYELEM!"), unfinishedMessage(temporary), prompt::Icon::Warning);
+        return;
+    }
+    const int before = currentNumber();
+    try {
+        table_.append();
+        auto set = [this](const char* name, const QVariant& value) {
+            if (Field* f = table_.findField(QString::fromLatin1(name))) f->setValue(value);
+        };
+        const QDate today = clock_::today();
+        set("SZLAJEL", 0);
+        set("SZLASZAM", temporary);
+        set("GEPSZAM", workstation);
+        set("SZLAKELT", today);
+        set("SZLAHATI", today);
+        set("SZLATELJ", today);
+        set("STORNO", QStringLiteral("F"));
+        set("JOVAIRAS", QStringLiteral("F"));
+        set("PENZNEM", QStringLiteral("HUF"));
+        set("STORNOKOD", QStringLiteral("0"));
+        set("KAPCSBIZ", 0);
+        if (!isYes(ctx_.ini.SPEDITOR)) set("FIZMOD", 0);
+    } catch (const EDatabaseError& e) {
+        table_.cancel();
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        return;
+    }
+    invoicescreens::HeaderOptions options;
+    options.newInvoice = true;
+    const bool ok = invoicescreens::editHeader(this, formDB_.DB1, table_, levonas_, options);
+    const int method = table_.findField(QStringLiteral("FIZMOD")) ? table_.fieldByName(QStringLiteral("FIZMOD"))->asInteger() : 0;
+    if (!ok || !postHeader()) {
+        // Nothing of the abandoned invoice stays: its lines and deduction written under the
+        // temporary number go with the header row.
+        if (table_.state() != DatasetState::Browse) table_.cancel();
+        try {
+            invoicecopy::discardInvoice(formDB_.DB1, temporary);
+        } catch (const EDatabaseError& e) {
+            prompt::error(QStringLiteral("HIBA!"), e.message());
+        }
+        reopenOn(before);
+        grid_->setFocus();
+        return;
+    }
+    saveUnderFinalNumber(temporary, method);
+    grid_->setFocus();
+}
+
+void TFormSzlabr::modifyInvoice() {
+    if (!openTable() || table_.state() != DatasetState::Browse) return;
+    if (!hasRow()) {
+        prompt::message(QStringLiteral("FIGYELEM!"), QStringLiteral("Nincs számla az adatbázisban!"), prompt::Icon::Warning);
+        return;
+    }
+    if (table_.fieldByName(QStringLiteral("SZLAJEL"))->asInteger() == 1) {
+        prompt::message(QStringLiteral("FIGYELEM!"), QStringLiteral("Ez egy véglegesített számla nem módosítható"),
+                        prompt::Icon::Warning);
+        return;
+    }
+    const int workstation = ctx_.ini.workstationNumber;
+    const int temporary = numbering::temporaryNumber(workstation);
+    const int number = currentNumber();
+    if (number <= -1000 && number != temporary) {
+        // Another workstation's invoice being entered: its header and lines are that
+        // workstation's until it saves them.
+        prompt::message(QStringLiteral("FIGYELEM!"),
+                        QStringLiteral("Ezt a számlát a(z) %1. gépszámú munkahely rögzíti, innen nem módosítható.")
+                            .arg(-1000 - number),
+                        prompt::Icon::Warning);
+        return;
+    }
+    Busy busy(*this);
+    try {
+        invoicecopy::archiveLines(formDB_.DB1, workstation, number);
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA AZ ERDETEI TÉTELEK MENTÉSE KÖZBEN!"),
+                      QStringLiteral("Help Context: 0\r\n") + e.message());
+        return;
+    }
+    bool linesChanged = false;
+    bool ok = false;
+    try {
+        table_.edit();
+        ok = invoicescreens::editHeader(this, formDB_.DB1, table_, levonas_, {}, &linesChanged);
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+    }
+    const int method = table_.fieldByName(QStringLiteral("FIZMOD"))->asInteger();
+    if (ok && postHeader()) {
+        if (number == temporary) saveUnderFinalNumber(temporary, method);
+        else reopenOn(number);
+        grid_->setFocus();
+        return;
+    }
+    if (table_.state() != DatasetState::Browse) table_.cancel();
+    if (linesChanged) {
+        try {
+            invoicecopy::restoreLines(formDB_.DB1, workstation, number);
+        } catch (const EDatabaseError& e) {
+            prompt::error(QStringLiteral("HIBA!"), e.message());
+        }
+    }
+    reopenOn(number);
+    grid_->setFocus();
+}
+
+void TFormSzlabr::viewInvoice() {
+    if (!hasRow() || table_.state() != DatasetState::Browse) return;
+    Busy busy(*this);
+    invoicescreens::HeaderOptions options;
+    options.view = true;
+    try {
+        invoicescreens::editHeader(this, formDB_.DB1, table_, levonas_, options);
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+    }
+    if (table_.state() != DatasetState::Browse) table_.cancel();
+    grid_->setFocus();
+}
+
+void TFormSzlabr::finalise() {
+    if (!hasRow() || table_.state() != DatasetState::Browse) return;
+    Busy busy(*this);
+    finaliseCurrent();
+    grid_->setFocus();
+}
+
+void TFormSzlabr::finaliseCurrent() {
+    if (!hasRow()) return;
+    if (table_.fieldByName(QStringLiteral("SZLAJEL"))->asInteger() == 1) {
+        prompt::message(QStringLiteral("Véglegesítés"), QStringLiteral("Már véglegesítve van."));
+        return;
+    }
+    const int number = currentNumber();
+    if (number <= -1000) {
+        // An invoice without its final number would stay under the temporary number for good.
+        prompt::message(QStringLiteral("FIGYELEM!"),
+                        QStringLiteral("Ez a számla még nem kapott végleges számot (ideiglenes szám: %1), így nem "
+                                       "véglegesíthető. Mentse el az \"F4 Módosítás\" gombbal!")
+                            .arg(number),
+                        prompt::Icon::Warning);
+        return;
+    }
+    if (isYes(ctx_.ini.TERVEZET)) {
+        if (!prompt::question(QStringLiteral("Véglegesítés"), QStringLiteral("Véglegesíti ezt a számlát?"), false)) return;
+        if (std::fabs(table_.fieldByName(QStringLiteral("SZBRUTTO"))->asFloat()) < 0.0001 &&
+            !prompt::question(QStringLiteral("FIGYELEM!"),
+                              QStringLiteral("A számla bruttó végösszege nulla. Ennek ellenére kívánja véglegesíteni a "
+                                             "számlát?"),
+                              false))
+            return;
+    }
+    try {
+        table_.edit();
+        table_.fieldByName(QStringLiteral("SZLAJEL"))->setAsInteger(1);
+    } catch (const EDatabaseError& e) {
+        table_.cancel();
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        return;
+    }
+    postHeader();
+    syncGridToTable();
+    updateFieldsBelow();
+    // The printing question and the cash-desk export follow once printing and the cash desk exist.
+}
+
+void TFormSzlabr::rememberInvoice() {
+    if (!hasRow() || table_.state() != DatasetState::Browse) return;
+    try {
+        invoicecopy::remember(formDB_.DB1, ctx_.ini.workstationNumber, currentNumber());
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        return;
+    }
+    btnPaste_->setEnabled(true);
+}
+
+void TFormSzlabr::pasteInvoice() {
+    if (!btnPaste_->isEnabled() || !openTable() || table_.state() != DatasetState::Browse) return;
+    if (!prompt::question(QStringLiteral("FIGYELEM !!"), QStringLiteral("Be akarja illeszteni a megjegyzett számlát?"), false))
+        return;
+    Busy busy(*this);
+    // The names are read before the tables are locked: a locked session reads no other table.
+    QStringList names;
+    try {
+        names = codetables::names(formDB_.DB1, formDB_.fizmod);
+    } catch (const EDatabaseError&) {
+    }
+    int number = 0;
+    try {
+        number = invoicecopy::paste(formDB_.DB1, ctx_.ini, ctx_.ini.workstationNumber,
+                                    [names](int method) { return names.value(method); });
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        reopenOnCurrent();
+        return;
+    }
+    reopenOn(number);
+    if (currentNumber() != number) return;
+    invoicescreens::HeaderOptions options;
+    if (!isYes(ctx_.ini.TERVEZET)) {
+        options.cancelDisabled = true;
+        options.finaliseOnOk = true;
+    }
+    bool ok = false;
+    try {
+        table_.edit();
+        ok = invoicescreens::editHeader(this, formDB_.DB1, table_, levonas_, options);
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+    }
+    if (ok && postHeader()) {
+        reopenOn(number);
+        if (currentNumber() == number && table_.fieldByName(QStringLiteral("SZLAJEL"))->asInteger() == 0) finaliseCurrent();
+    } else {
+        // The pasted invoice stays as a draft.
+        if (table_.state() != DatasetState::Browse) table_.cancel();
+        reopenOn(number);
+    }
+    grid_->setFocus();
+}
+
+void TFormSzlabr::storno() {
+    if (!hasRow() || table_.state() != DatasetState::Browse) return;
+    if (table_.fieldByName(QStringLiteral("STORNOKOD"))->asString().trimmed() == QLatin1String("2")) {
+        prompt::error(QStringLiteral("HIBA!"), QStringLiteral("Stornózott számlát nem lehet stornózni!"));
+        return;
+    }
+    if (!prompt::question(QStringLiteral("FIGYELEM!"),
+                          QStringLiteral("Az ÁFA tv. értelmében számitógépes szla csak\r\nkülön STORNO számla "
+                                         "kiállitásával sztornirozható!\r\n1992 LXXIV /2004.04. hó módosítás 45/A "
+                                         "pa.\r\nEzért most Önnek egy új STORNO számlát kell kiállitania!\r\n\r\n"
+                                         "Folytatás?"),
+                          false))
+        return;
+    Busy busy(*this);
+    const int original = currentNumber();
+    const int workstation = ctx_.ini.workstationNumber;
+    const int temporary = numbering::temporaryNumber(workstation);
+    QString error;
+    if (!temporaryNumberFree(formDB_.DB1, table_.Tablename, temporary, &error)) {
+        if (!error.isEmpty()) {
+            prompt::error(QStringLiteral("HIBA!"), error);
+            return;
+        }
+        reopenOn(temporary);
+        prompt::message(QStringLiteral("FIGYELEM!"), unfinishedMessage(temporary), prompt::Icon::Warning);
+        return;
+    }
+    auto discard = [this, temporary] {
+        try {
+            invoicecopy::discardInvoice(formDB_.DB1, temporary);
+        } catch (const EDatabaseError& e) {
+            prompt::error(QStringLiteral("HIBA!"), e.message());
+        }
+    };
+    int stornoNumber = 0;
+    try {
+        invoicecopy::prepareStorno(formDB_.DB1, *ctx_.afak, workstation, original,
+                                   invoicecopy::stornoRemark(ctx_.ini, original));
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        if (!temporaryNumberFree(formDB_.DB1, table_.Tablename, temporary, nullptr)) discard();
+        reopenOn(original);
+        return;
+    }
+    reopenOn(temporary);
+    bool ok = false;
+    if (currentNumber() == temporary) {
+        try {
+            table_.edit();
+            ok = invoicescreens::editHeader(this, formDB_.DB1, table_, levonas_, {});
+            if (ok) table_.fieldByName(QStringLiteral("SZLAJEL"))->setAsInteger(1);
+        } catch (const EDatabaseError& e) {
+            ok = false;
+            prompt::error(QStringLiteral("HIBA!"), e.message());
+        }
+    }
+    const int method = table_.fieldByName(QStringLiteral("FIZMOD"))->asInteger();
+    if (ok && postHeader()) {
+        const QString name = methodName(method);
+        try {
+            stornoNumber = invoicecopy::finishStorno(formDB_.DB1, ctx_.ini, temporary, original, method, name);
+        } catch (const EDatabaseError& e) {
+            // Without its final number the storno invoice is not issued: a finalised invoice
+            // under the temporary number could be neither changed nor numbered later.
+            prompt::error(QStringLiteral("HIBA!"),
+                          e.message() + QStringLiteral("\r\n\r\nA stornó számla nem készült el."));
+            if (!temporaryNumberFree(formDB_.DB1, table_.Tablename, temporary, nullptr)) discard();
+        }
+    } else {
+        if (table_.state() != DatasetState::Browse) table_.cancel();
+        discard();
+    }
+    order_ = stornoNumber != 0 ? Order::Number : order_;
+    reopenOn(stornoNumber != 0 ? stornoNumber : original);
+    grid_->setFocus();
+}
+
+void TFormSzlabr::search() {
+    if (!openTable() || table_.state() != DatasetState::Browse) return;
+    Busy busy(*this);
+    if (order_ == Order::Number) searchByNumber();
+    else searchByName();
+}
+
+void TFormSzlabr::searchByNumber() {
+    TFormKeres& k = searchDialog();
+    k.setWindowTitle(QStringLiteral("Számla keresés számlaszám szerint"));
+    k.setPrompt(QStringLiteral("Számlaszám:"));
+    k.setOptionsVisible(false, false, false);
+    if (k.exec() != QDialog::Accepted || !table_.active()) return;
+    bool isNumber = false;
+    const int number = k.text().trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        prompt::error(QStringLiteral("Hiba"), QStringLiteral("Nem jó számlaszámot adott meg!"));
+        return;
+    }
+    grid_->hide();
+    const bool found = moveToNumber(number);
+    if (!found) table_.first();
+    grid_->show();
+    syncGridToTable();
+    grid_->setFocus();
+    if (!found) prompt::message(QStringLiteral("Keresés"), QStringLiteral("Nincs ilyen!"));
+}
+
+void TFormSzlabr::searchByName() {
+    TFormKeres& k = searchDialog();
+    k.setWindowTitle(QStringLiteral("Számla keresés partner név szerint"));
+    k.setPrompt(QStringLiteral("Partner név:"));
+    k.setOptionsVisible(true, true, true);
+    if (k.exec() != QDialog::Accepted || !table_.active()) return;
+
+    partners::NameSearch s;
+    s.table = table_.Tablename;
+    s.keyColumn = QStringLiteral("SZLASZAM");
+    s.text = k.text();
+    s.anywhere = k.anywhere();
+    s.ignoreCase = k.ignoreCase();
+    s.afterCurrent = k.mode() == TFormKeres::Mode::AfterCurrent;
+    if (hasRow()) {
+        s.currentName = table_.fieldByName(QStringLiteral("PNEV1"))->asString();
+        s.currentKey = QString::number(currentNumber());
+    }
+
+    grid_->hide();
+    int hit = 0;
+    bool found = false;
+    try {
+        TUniSQLQuery q;
+        q.setDatabase(table_.Database());
+        partners::prepareNameSearch(q, s);
+        q.open();
+        found = !q.isEmpty();
+        if (found) hit = q.field(0)->asInteger();
+    } catch (const EDatabaseError& e) {
+        grid_->show();
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        return;
+    }
+    bool notFoundMessage = false;
+    if (!found) {
+        if (s.anywhere) notFoundMessage = true;
+        else table_.last();
+    } else {
+        // From the first row, or from the row after the current one, to the first hit.
+        const int from = s.afterCurrent ? table_.recNo() : 0;
+        if (!moveToNumber(hit, from)) table_.last();
+    }
+    grid_->show();
+    syncGridToTable();
+    grid_->setFocus();
+    if (notFoundMessage) prompt::message(QStringLiteral("KERESÉS"), partners::notFoundMessage(s.text));
+}
+
+void TFormSzlabr::refresh() {
+    if (!table_.active()) {
+        openTable();
+        return;
+    }
+    if (table_.state() != DatasetState::Browse) return;
+    reopenOnCurrent();
+}
+
+void TFormSzlabr::reopenFinalised() {
+    if (!hasRow() || table_.state() != DatasetState::Browse) return;
+    Busy busy(*this);
+    const int number = currentNumber();
+    QString code;
+    if (!prompt::secretInput(QStringLiteral("Bilvora"), QStringLiteral("jelszó:"), code)) return;
+    bool match = false;
+    try {
+        match = reopencode::verify(reopencode::storedHash(ctx_.programFolder, ctx_.companyFolder), code);
+    } catch (const std::exception&) {
+        match = false;
+    }
+    code.fill(QLatin1Char(' '));
+    code.clear();
+    if (!match) return;
+    try {
+        reopencode::reopen(formDB_.DB1, number);
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+    }
+    reopenOn(number);
+}
+
+void TFormSzlabr::choose() {
+    if (!choose_ || !btnChoose_->isEnabled() || !hasRow()) return;
+    chosen_ = currentNumber();
+    accept();
+}
+
+bool TFormSzlabr::handleDialogKey(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_F9) {
+        choose();
+        return true;
+    }
+    QWidget* focus = focusWidget();
+    const bool inGrid = focus && (focus == grid_ || grid_->isAncestorOf(focus));
+    if (inGrid) {
+        if (key == Qt::Key_F8 && (event->modifiers() & Qt::ControlModifier)) {
+            reopenFinalised();
+            return true;
+        }
+        switch (key) {
+        case Qt::Key_F4: modifyInvoice(); return true;
+        case Qt::Key_Insert: newInvoice(); return true;
+        default: break;
+        }
+    }
+    // ENTER on a button presses it (the base class does that); anywhere else it chooses where
+    // choosing is on, and never closes the browser otherwise.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !qobject_cast<QPushButton*>(focus)) {
+        choose();
+        return true;
+    }
+    return BaseDialog::handleDialogKey(event);
+}
