@@ -7,6 +7,7 @@
 #include "DatasetModel.h"
 #include "InvoiceScreens.h"
 #include "InvoiceUi.h"
+#include "LineRules.h"
 #include "Prompt.h"
 #include "TAmountEdit.h"
 #include "TFormCikkbr.h"
@@ -58,14 +59,6 @@ public:
 const Tini& settings() {
     static const Tini defaults;
     return appContext() ? appContext()->ini : defaults;
-}
-
-/// The unit price of `quantity` from the article's tiers: the last tier k (1..10) with
-/// TOLk <= quantity <= IGk gives EGYSARk; `price` when none does.
-double tierPrice(const double tol[10], const double ig[10], const double prices[10], double quantity, double price) {
-    for (int k = 0; k < 10; ++k)
-        if (tol[k] <= quantity && quantity <= ig[k]) price = prices[k];
-    return price;
 }
 
 } // namespace
@@ -399,12 +392,7 @@ bool TFormSzlatet::lookUpArticle(const QString& code) {
     articleRow_.price = number(q, "EGYSAR1");
     articleRow_.vat = integer(q, "AFA");
     articleRow_.type = integer(q, "CIKKJEL");
-    for (int k = 0; k < 10; ++k) {
-        const QByteArray n = QByteArray::number(k + 1);
-        articleRow_.prices[k] = number(q, ("EGYSAR" + n).constData());
-        articleRow_.tol[k] = number(q, ("TOL" + n).constData());
-        articleRow_.ig[k] = number(q, ("IG" + n).constData());
-    }
+    articleRow_.tiers = linerules::tiersOf(q);
     return true;
 }
 
@@ -487,8 +475,7 @@ void TFormSzlatet::quantityExited() {
     if (now == quantityOnEnter_) return;
     quantityOnEnter_ = now;
     if (!articleValid_ || articleRow_.code != article_->text().trimmed()) return;
-    const Article& a = articleRow_;
-    price_->setText(Field::floatText(tierPrice(a.tol, a.ig, a.prices, quantity_->value(), price_->value())));
+    price_->setText(Field::floatText(linerules::tierPrice(articleRow_.tiers, quantity_->value(), price_->value())));
 }
 
 void TFormSzlatet::vatExited() {

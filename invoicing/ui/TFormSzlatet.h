@@ -1,5 +1,6 @@
 #pragma once
 #include "BaseDialog.h"
+#include "LineRules.h"
 
 #include <QDate>
 #include <QStringList>
@@ -134,9 +135,7 @@ private:
         double price = 0;
         int vat = 0;
         int type = 0;
-        double tol[10] = {};
-        double ig[10] = {};
-        double prices[10] = {};
+        linerules::PriceTiers tiers{};
     } articleRow_;
     QString codeOnEnter_;     // the code held when the article field was entered
     QString quantityOnEnter_; // the quantity held when the quantity field was entered

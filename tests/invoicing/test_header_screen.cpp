@@ -183,7 +183,7 @@ TEST_F(HeaderScreenTest, TheFirstInvoiceAsksForItsCurrency) {
     s->deductionAmount()->setValue(1000);
     EXPECT_FALSE(s->confirm());
     EXPECT_EQ(prompts.texts(), QStringList{"Nevet kötelező megadni!"});
-    EXPECT_EQ(rows("select SZLASZAM, SORSZAM, SZOVEG, OSSZEG from Levonas"), QStringList{"-1000|0|Előleg|1000.00"});
+    EXPECT_EQ(rows("select SZLASZAM, SORSZAM, SZOVEG, OSSZEG from Levonas"), QStringList{"-1000|0|Előleg|1000"});
 }
 
 TEST_F(HeaderScreenTest, LeavingANewInvoiceRemovesWhatItWroteUnlessLeavingIsRefused) {

@@ -6,6 +6,7 @@
 #include "InvoiceScreenFixture.h"
 #include "TAmountEdit.h"
 #include "TFormSzlatet.h"
+#include "WorkNumbers.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -43,7 +44,7 @@ struct LineScreenTest : InvoiceScreenTest {
 };
 
 TEST_F(LineScreenTest, DeletingALineMovesTheLinesAfterItDown) {
-    addArticle("A", 100, 25);
+    addArticle("A", 100, 27);
     newInvoice();
     addLines(5);
     auto f = open();
@@ -63,7 +64,7 @@ TEST_F(LineScreenTest, DeletingALineMovesTheLinesAfterItDown) {
 }
 
 TEST_F(LineScreenTest, InsertingBeforeALineMovesItAndTheLinesAfterItUpOnlyWhenSaved) {
-    addArticle("A", 100, 25);
+    addArticle("A", 100, 27);
     newInvoice();
     addLines(5);
     auto f = open();
@@ -96,14 +97,15 @@ TEST_F(LineScreenTest, InsertingBeforeALineMovesItAndTheLinesAfterItUpOnlyWhenSa
     EXPECT_EQ(lines().last(), QString("7:A"));
     EXPECT_EQ(f->mode(), TFormSzlatet::Mode::Append);
     QTest::keyClick(f->articleEdit(), Qt::Key_Escape);
-    EXPECT_EQ(lines().size(), 7);
+    EXPECT_EQ(lines().size(), 7) << lines().join(",").toStdString() << prompts.texts().join("|").toStdString();
     EXPECT_EQ(rows("select MEGN, MEEGYS, AFA, TERMJELZ, EGYSAR, MENNYIS from SZLATET where TETEL = 7"),
-              QStringList{"Cikk A hosszú megnevezése|db|25|VTA|100|1"});
+              QStringList{"Cikk A hosszú megnevezése|db|27|VTA|100|1"});
 }
 
 TEST_F(LineScreenTest, AnArticleThatNeedsAWorkNumberIsNotSavedWithoutOne) {
-    addArticle("Q", 50, 25, "?");
-    addArticle("W", 50, 25, "M02");
+    addArticle("Q", 50, 27, "?");
+    addArticle("W", 50, 27, "M02");
+    worknumbers::ensureTable(tdb.db());
     tdb.exec("insert into MSZ (KOD, NEV) values ('M01', 'Első munka')");
     newInvoice();
     auto f = open();
@@ -179,7 +181,7 @@ TEST_F(LineScreenTest, TheVatKeyMustBeValidOnTheSupplyDate) {
 }
 
 TEST_F(LineScreenTest, LeavingTheQuantityTakesThePriceOfItsTier) {
-    addArticle("T", 100, 25);
+    addArticle("T", 100, 27);
     tdb.exec("update CIKK set TOL2 = 10, IG2 = 999999, EGYSAR2 = 90 where CIKKSZ = 'T'");
     newInvoice();
     auto f = open();
@@ -206,12 +208,12 @@ TEST_F(LineScreenTest, LeavingTheQuantityTakesThePriceOfItsTier) {
     f->quantityEdit()->selectAll();
     QTest::keyClicks(f->quantityEdit(), "3");
     QTest::keyClick(f->quantityEdit(), Qt::Key_F9);
-    EXPECT_EQ(rows("select MENNYIS, EGYSAR from SZLATET"), QStringList{"3|100"});
+    EXPECT_EQ(rows("select MENNYIS, EGYSAR from SZLATET"), QStringList{"3|100"}) << prompts.texts().join("|").toStdString();
 }
 
 TEST_F(LineScreenTest, TextArticlesAndTheNameLengthSetting) {
-    addArticle("SZ", 0, 25, "", 3);
-    addArticle("A", 100, 25);
+    addArticle("SZ", 0, 27, "", 3);
+    addArticle("A", 100, 27);
     ctx.ini.CIKKNEVHOSSZ = 10;
     ctx.ini.Egysar = "N";
     newInvoice();
