@@ -60,11 +60,14 @@ class InvoiceGridModel : public DatasetModel {
 public:
     using DatasetModel::DatasetModel;
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid()) return DatasetModel::data(index, role);
+        if ((role != Qt::DisplayRole && role != Qt::TextAlignmentRole) || !index.isValid())
+            return DatasetModel::data(index, role);
         const Field* f = fieldOfColumn(index.column());
         if (!f) return DatasetModel::data(index, role);
         const QString name = f->name().toUpper();
         if (!isDisplayedColumn(name)) return DatasetModel::data(index, role);
+        // The state of SZLAJEL is a number, but what it shows is a word.
+        if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         const QVariant v = DatasetModel::data(index, Qt::EditRole);
         QString stornoCode;
         if (name == QLatin1String("JOVAIRAS")) {
@@ -166,6 +169,11 @@ void TFormSzlabr::build() {
     levonas_.Tablename = formDB_.levonas;
     levonas_.IndexFields = QStringLiteral("SZLASZAM,SORSZAM");
 
+    // Connected before the model's own handler: the labels stand when the grid's columns are
+    // built (and fitted to their titles) at an opening.
+    connect(&table_, &Dataset::datasetReset, this, [this] {
+        if (table_.active() && model_) relabel();
+    });
     model_ = new InvoiceGridModel(&table_, this);
     grid_ = makeBrowseGrid(this);
     grid_->setModel(model_);
