@@ -15,6 +15,7 @@
 #   read: trimmed_ratio=R warm_ratio=R qt_ratio=R
 #   posting: empty_ratio=R full_ratio=R
 #   invoice_browser: invoices=N ratio=R
+#   numbering: workstations=4 invoices=1000 distinct=N gaps=N strays=N ratio=R
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -61,6 +62,11 @@ if [ -x "$bin/bench_invoice_browser" ]; then
   echo "== invoice browser =="
   "$bin/bench_invoice_browser" "${memargs[@]}" | tee "$work/invoice_browser.out" || rc=$?
 fi
+if [ -x "$bin/bench_numbering" ]; then
+  echo
+  echo "== numbering =="
+  "$bin/bench_numbering" | tee "$work/numbering.out" || rc=$?
+fi
 if [ -x "$bin/bench_startup_settings" ]; then
   echo
   echo "== start-up settings =="
@@ -71,4 +77,6 @@ echo "== summary =="
 grep -E '^(read|posting): ' "$work/speed.out" || echo "read: trimmed_ratio=n/a warm_ratio=n/a qt_ratio=n/a
 posting: empty_ratio=n/a full_ratio=n/a"
 grep -E '^invoice_browser: ' "$work/invoice_browser.out" 2>/dev/null || echo "invoice_browser: invoices=n/a ratio=n/a"
+grep -E '^numbering: ' "$work/numbering.out" 2>/dev/null ||
+  echo "numbering: workstations=4 invoices=1000 distinct=n/a gaps=n/a strays=n/a ratio=n/a"
 exit $rc

@@ -49,17 +49,20 @@ int allocateNumber(TUniSQLDatabase& db, const Tini& ini, int method, int oldNumb
     invsql::WriteLock lock(db, renumberedTables() + extraTables);
     const int number = nextNumber(db, ini, method, methodName);
     if (lockHeldHook()) lockHeldHook()();
-    // One statement renumbers the header with its lines and its deduction: a connection that
-    // dies in the middle leaves the invoice whole under one number or the other.
-    const qint64 rows = invsql::exec(
-        db, QStringLiteral("update SZLAFEJ left join SZLATET on SZLATET.SZLASZAM = SZLAFEJ.SZLASZAM "
-                           "left join Levonas on Levonas.SZLASZAM = SZLAFEJ.SZLASZAM "
-                           "set SZLAFEJ.SZLASZAM = %1, SZLATET.SZLASZAM = %1, Levonas.SZLASZAM = %1 "
-                           "where SZLAFEJ.SZLASZAM = %2")
-                .arg(number)
-                .arg(oldNumber));
-    if (rows <= 0)
-        throw EDatabaseError(QStringLiteral("Nincs %1 számú számla, a számlaszám nem adható ki.").arg(oldNumber));
+    // One statement renumbers the header with its lines and its deduction: the server runs it to
+    // its end also when the workstation dies meanwhile, so the invoice stays whole under one
+    // number or the other. Without the header nothing is renumbered.
+    invsql::exec(db, QStringLiteral("begin not atomic "
+                                    "update SZLAFEJ set SZLASZAM = %1 where SZLASZAM = %2; "
+                                    "if row_count() = 0 then "
+                                    "signal sqlstate '45000' set message_text = 'Nincs %2 számú számla, a számlaszám "
+                                    "nem adható ki.'; "
+                                    "end if; "
+                                    "update SZLATET set SZLASZAM = %1 where SZLASZAM = %2; "
+                                    "update Levonas set SZLASZAM = %1 where SZLASZAM = %2; "
+                                    "end")
+                         .arg(number)
+                         .arg(oldNumber));
     lock.release();
     return number;
 }

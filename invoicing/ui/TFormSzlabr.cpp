@@ -502,6 +502,27 @@ bool temporaryNumberFree(TUniSQLDatabase& db, const QString& table, int temporar
     }
 }
 
+/// Deletes the lines and the deduction written under `temporary` for a header that was never
+/// saved (the header screen left, or its row refused by the server).
+void removeUnsavedRows(TUniSQLDatabase& db, const TFormDB& tables, int temporary) {
+    QString error;
+    if (!temporaryNumberFree(db, tables.szlafej, temporary, &error)) {
+        if (!error.isEmpty()) prompt::error(QStringLiteral("HIBA!"), error);
+        return; // a saved header keeps its rows
+    }
+    try {
+        for (const QString& table : {tables.szlatet, tables.levonas}) {
+            TUniSQLQuery q;
+            q.setDatabase(&db);
+            q.setSQL(QStringLiteral("DELETE FROM %1 WHERE SZLASZAM=:PSZLASZAM").arg(table));
+            q.SetParam(QStringLiteral("PSZLASZAM"), qint64(temporary));
+            q.ExecSQL();
+        }
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+    }
+}
+
 QString unfinishedMessage(int temporary) {
     return QStringLiteral("Ezen a gépen egy számla ideiglenes számon (%1) maradt, mert a rögzítése nem fejeződött be. "
                           "Előbb azt fejezze be: álljon rá, és mentse el az \"F4 Módosítás\" gombbal!")
@@ -557,11 +578,7 @@ void TFormSzlabr::newInvoice() {
         // Nothing of the abandoned invoice stays: its lines and deduction written under the
         // temporary number go with the header row.
         if (table_.state() != DatasetState::Browse) table_.cancel();
-        try {
-            invoicecopy::discardInvoice(formDB_.DB1, temporary);
-        } catch (const EDatabaseError& e) {
-            prompt::error(QStringLiteral("HIBA!"), e.message());
-        }
+        removeUnsavedRows(formDB_.DB1, formDB_, temporary);
         reopenOn(before);
         grid_->setFocus();
         return;

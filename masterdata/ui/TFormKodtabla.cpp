@@ -2,7 +2,7 @@
 
 #include "AppContext.h"
 #include "DatabaseError.h"
-#include "DatasetModel.h"
+#include "PendingRowModel.h"
 #include "Prompt.h"
 #include "TUniSQLTable.h"
 
@@ -13,69 +13,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-
-/// The grid's model: the table's rows, and while a row is being added, that row after them. Its
-/// cells take the typed values without storing them; the form stores the row.
-class CodeTableModel : public DatasetModel {
-public:
-    explicit CodeTableModel(Dataset* dataset, QObject* parent) : DatasetModel(dataset, parent) {
-        connect(dataset, &Dataset::stateChanged, this, [this] {
-            if (isInserting() == pendingShown_) return;
-            beginResetModel();
-            pendingShown_ = isInserting();
-            endResetModel();
-        });
-    }
-
-    bool isInserting() const { return dataset() && dataset()->state() == DatasetState::Insert; }
-    int pendingRow() const { return DatasetModel::rowCount(); }
-    bool isPending(const QModelIndex& index) const { return pendingShown_ && index.row() == pendingRow(); }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : DatasetModel::rowCount() + (pendingShown_ ? 1 : 0);
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!isPending(index)) return DatasetModel::data(index, role);
-        Field* f = fieldOfColumn(index.column());
-        if (!f || (role != Qt::DisplayRole && role != Qt::EditRole)) return DatasetModel::data(index, role);
-        return f->asString();
-    }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        Qt::ItemFlags fl = DatasetModel::flags(index);
-        if (isPending(index)) fl |= Qt::ItemIsEditable | Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        return fl;
-    }
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (!isPending(index)) {
-            if (DatasetModel::setData(index, value, role)) return true;
-            if (!lastError().isEmpty()) prompt::error(QStringLiteral("HIBA!"), lastError());
-            return false;
-        }
-        Field* f = fieldOfColumn(index.column());
-        if (!f || role != Qt::EditRole) return false;
-        try {
-            f->setAsString(value.toString());
-        } catch (const EDatabaseError& e) {
-            prompt::error(QStringLiteral("HIBA!"), e.message());
-            return false;
-        }
-        emit dataChanged(index, index);
-        return true;
-    }
-
-private:
-    bool pendingShown_ = false;
-};
-
-/// The grid, telling whether a cell editor is open.
-class CodeTableGrid : public QTableView {
-public:
-    using QTableView::QTableView;
-    bool editing() const { return state() == EditingState; }
-};
-
-} // namespace
 
 TFormKodtabla::TFormKodtabla(const QString& objectName, const QString& title, const QString& tableName,
                              const QStringList& columnLabels, QWidget* parent)
@@ -87,21 +24,21 @@ TFormKodtabla::TFormKodtabla(const QString& objectName, const QString& title, co
     table_->setDatabase(&ctx_.formDB->DB1);
     table_->Tablename = tableName;
 
-    grid_ = new CodeTableGrid(this);
+    grid_ = new PendingRowGrid(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     grid_->setMinimumSize(420, 300);
     grid_->horizontalHeader()->setStretchLastSection(true);
-    model_ = new CodeTableModel(table_, this);
+    model_ = new PendingRowModel(table_, this);
     grid_->setModel(model_);
     model_->setColumnLabels(columnLabels);
     grid_->installEventFilter(this);
     // Leaving the new row stores it.
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
-                auto* m = static_cast<CodeTableModel*>(model_);
+                auto* m = static_cast<PendingRowModel*>(model_);
                 if (inserting() && m->isPending(previous) && !m->isPending(current)) postInsert();
             });
     // ENTER in the cell of a new row stores the row.
@@ -130,7 +67,7 @@ void TFormKodtabla::showEvent(QShowEvent* event) {
     if (ctx_.formDB->openTable(*table_) && !table_->isEmpty()) grid_->setCurrentIndex(model_->index(0, 0));
 }
 
-bool TFormKodtabla::editorOpen() const { return static_cast<CodeTableGrid*>(grid_)->editing(); }
+bool TFormKodtabla::editorOpen() const { return static_cast<PendingRowGrid*>(grid_)->editing(); }
 
 void TFormKodtabla::done(int result) {
     // A cell being typed in is taken first (moving off it stores it).

@@ -10,10 +10,13 @@
 #include "TFormDB.h"
 #include "TFormKeres.h"
 #include "TFormSzlabr.h"
+#include "TFormSzlafej.h"
+#include "TFormSzlatet.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +49,7 @@ struct Invoice {
     Invoice& pnev1(const QString& v) { pnev1_ = v; return *this; }
     Invoice& pnev2(const QString& v) { pnev2_ = v; return *this; }
     Invoice& method(int v) { method_ = v; return *this; }
+    Invoice& net(double v) { net_ = v; return *this; }
     Invoice& gross(double v) { gross_ = v; return *this; }
     Invoice& jovairas(const QString& v) { jovairas_ = v; return *this; }
     Invoice& stornoCode(const QString& v) { stornoCode_ = v; return *this; }
@@ -197,6 +201,22 @@ struct BrowserTest : mdtest::MasterDataTest {
         lastPrompt = prompt;
     }
     QString lastPrompt;
+};
+
+/// Confirms the header screen when it comes up (after `fill`) and records the lines as they are.
+struct ConfirmScreens {
+    explicit ConfirmScreens(std::function<void(TFormSzlafej&)> fill = {})
+        : onHeader([fill](TFormSzlafej& s) {
+              if (fill) fill(s);
+              s.rendbenButton()->click();
+          }),
+          onLines([](TFormSzlatet& f) {
+              // A new invoice's line screen starts appending: the empty line is left first.
+              if (f.mode() == TFormSzlatet::Mode::Append) QTest::keyClick(f.articleEdit(), Qt::Key_Escape);
+              f.button("BtnRogzites")->click();
+          }) {}
+    OnModal<TFormSzlafej> onHeader;
+    OnModal<TFormSzlatet> onLines;
 };
 
 // ---- Labels and displayed values ----------------------------------------------------------------
@@ -526,6 +546,135 @@ TEST_F(BrowserTest, StornoIsRefusedForACancelledInvoiceAndCancellingItsScreenLea
     EXPECT_EQ(counts(), before);
     EXPECT_EQ(q("SELECT CONCAT(STORNOKOD,'|',KAPCSBIZ) FROM SZLAFEJ WHERE SZLASZAM=122"), "0|0");
     EXPECT_EQ(br->currentNumber(), 122);
+}
+
+TEST_F(BrowserTest, StornoEndToEndThroughTheBrowser) {
+    add(inv(122).state(1));
+    add(inv(123).state(1).net(700).gross(889));
+    addLine(123, 1, 100);
+    addLine(123, 2, 250);
+    auto br = open();
+    br->table().last();
+    ASSERT_EQ(br->currentNumber(), 123);
+    prompts.yes();
+    {
+        ConfirmScreens screens;
+        br->stornoButton()->click();
+        EXPECT_TRUE(screens.onHeader.ran());
+        EXPECT_TRUE(screens.onLines.ran());
+    }
+    EXPECT_EQ(q("SELECT CONCAT(STORNOKOD,'|',KAPCSBIZ,'|',SZLAJEL,'|',SZNETTO) FROM SZLAFEJ WHERE SZLASZAM=123"),
+              "2|124|1|700.00");
+    EXPECT_EQ(q("SELECT CONCAT_WS('|',SZLAJEL,JOVAIRAS,STORNO,STORNOKOD,KAPCSBIZ,SZNETTO,SZBRUTTO,SZN27,GEPSZAM) "
+                "FROM SZLAFEJ WHERE SZLASZAM=124"),
+              "1|T|F|3|123|-700.00|-889.00|-700.00|3");
+    EXPECT_EQ(q("SELECT CONCAT_WS('|',KOZL1,KOZL2,SZLAKELT,SZLAHATI) FROM SZLAFEJ WHERE SZLASZAM=124"),
+              "0000123 számla stornója|Megjegyzés 1|2026-03-02|2026-03-02");
+    EXPECT_EQ(rows("SELECT TETEL,EGYSAR,MENNYIS FROM SZLATET WHERE SZLASZAM=124 ORDER BY TETEL"),
+              QStringList({"1|-100|2", "2|-250|2"}));
+    EXPECT_EQ(rows("SELECT EGYSAR FROM SZLATET WHERE SZLASZAM=123 ORDER BY TETEL"), QStringList({"100", "250"}));
+    EXPECT_EQ(q("SELECT COUNT(*) FROM SZLAFEJ WHERE SZLASZAM<0"), "0");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM SZLATET WHERE SZLASZAM<0"), "0");
+    EXPECT_EQ(br->currentNumber(), 124) << "the browser stands on the storno invoice";
+    EXPECT_EQ(cell(*br, columnOf(*br, "STORNOKOD")), "STORNÓZÓ");
+
+    // The cancelled invoice cannot be cancelled again.
+    br->table().setRecNo(2);
+    ASSERT_EQ(br->currentNumber(), 123);
+    prompts.asked.clear();
+    br->stornoButton()->click();
+    EXPECT_EQ(prompts.texts(), QStringList{"Stornózott számlát nem lehet stornózni!"});
+    EXPECT_EQ(q("SELECT COUNT(*) FROM SZLAFEJ"), "3");
+}
+
+// ---- New invoices -------------------------------------------------------------------------------
+
+TEST_F(BrowserTest, ANewInvoiceSavedTakesTheNextNumberOfItsRange) {
+    ctx.ini.firstNumbers[1] = "500000";
+    ctx.ini.computeNumberRanges();
+    add(inv(7).state(1));
+    add(inv(500003).state(1).method(1));
+    struct Case {
+        int method;
+        int expected;
+    };
+    for (const Case& c : {Case{0, 8}, Case{1, 500004}, Case{0, 9}}) {
+        SCOPED_TRACE(c.expected);
+        auto br = open();
+        prompts.asked.clear();
+        ConfirmScreens screens([&](TFormSzlafej& s) {
+            s.name1()->setText("Új Vevő Kft.");
+            s.methodBox()->setCurrentIndex(c.method);
+        });
+        key(*br, Qt::Key_Insert);
+        EXPECT_TRUE(screens.onHeader.ran());
+        EXPECT_EQ(q(QString("SELECT CONCAT_WS('|',SZLAJEL,PNEV1,FIZMOD,GEPSZAM,STORNOKOD,JOVAIRAS,PENZNEM) FROM SZLAFEJ "
+                            "WHERE SZLASZAM=%1").arg(c.expected)),
+                  QString("0|Új Vevő Kft.|%1|3|0|F|HUF").arg(c.method));
+        EXPECT_EQ(q("SELECT COUNT(*) FROM SZLAFEJ WHERE SZLASZAM<0"), "0");
+        EXPECT_EQ(br->currentNumber(), c.expected);
+        EXPECT_EQ(br->order(), TFormSzlabr::Order::Number);
+        // Saved as a draft, it is offered for finalising at once (No is the default answer).
+        EXPECT_TRUE(prompts.wasAsked("Véglegesíti ezt a számlát?"));
+    }
+}
+
+TEST_F(BrowserTest, LeavingANewInvoiceKeepsNothingOfIt) {
+    add(inv(7).state(1));
+    auto br = open();
+    const QString before = counts();
+    {
+        OnModal<TFormSzlafej> onHeader([](TFormSzlafej& s) {
+            s.name1()->setText("Elhagyott Kft.");
+            s.megsemButton()->click();
+        });
+        key(*br, Qt::Key_Insert);
+        EXPECT_TRUE(onHeader.ran());
+    }
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(br->currentNumber(), 7);
+    EXPECT_EQ(br->model()->rowCount(), 1);
+}
+
+TEST_F(BrowserTest, AFullRangeKeepsTheInvoiceUnderItsTemporaryNumberUntilItCanBeNumbered) {
+    ctx.ini.firstNumbers[1] = "500000";
+    ctx.ini.firstNumbers[2] = "500002";
+    ctx.ini.computeNumberRanges();
+    add(inv(500000).state(1).method(1));
+    add(inv(500001).state(1).method(1));
+    auto br = open();
+    {
+        ConfirmScreens screens([](TFormSzlafej& s) {
+            s.name1()->setText("Telt Kft.");
+            s.methodBox()->setCurrentIndex(1);
+        });
+        key(*br, Qt::Key_Insert);
+        EXPECT_TRUE(screens.onHeader.ran());
+    }
+    ASSERT_FALSE(prompts.asked.isEmpty());
+    EXPECT_EQ(prompts.asked.last().caption, "HIBA!");
+    EXPECT_TRUE(prompts.asked.last().text.contains("500000")) << prompts.asked.last().text.toStdString();
+    EXPECT_FALSE(prompts.wasAsked("Véglegesíti ezt a számlát?"));
+    EXPECT_EQ(q("SELECT CONCAT_WS('|',SZLASZAM,PNEV1,SZLAJEL) FROM SZLAFEJ WHERE SZLASZAM<0"), "-1003|Telt Kft.|0");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM SZLAFEJ WHERE SZLASZAM=500002"), "0") << "the next range's number is not issued";
+    EXPECT_EQ(br->currentNumber(), -1003) << "the browser shows the invoice under its temporary number";
+
+    // Finalising it is refused: it would stay under the temporary number for good.
+    prompts.asked.clear();
+    br->finaliseButton()->click();
+    EXPECT_EQ(q("SELECT SZLAJEL FROM SZLAFEJ WHERE SZLASZAM=-1003"), "0");
+
+    // Once the range is wider, F4 saves it under the next number.
+    ctx.ini.firstNumbers[2] = "600000";
+    ctx.ini.computeNumberRanges();
+    {
+        ConfirmScreens screens;
+        key(*br, Qt::Key_F4);
+        EXPECT_TRUE(screens.onHeader.ran());
+    }
+    EXPECT_EQ(q("SELECT PNEV1 FROM SZLAFEJ WHERE SZLASZAM=500002"), "Telt Kft.");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM SZLAFEJ WHERE SZLASZAM<0"), "0");
+    EXPECT_EQ(br->currentNumber(), 500002);
 }
 
 // ---- A workstation's unfinished invoice ---------------------------------------------------------

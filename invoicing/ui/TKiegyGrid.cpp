@@ -1,0 +1,231 @@
+#include "TKiegyGrid.h"
+
+#include "Clock.h"
+#include "DatabaseError.h"
+#include "PendingRowModel.h"
+#include "Prompt.h"
+#include "Settlements.h"
+#include "TUniSQLTable.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kKey = QStringLiteral("SORSZAM");
+
+} // namespace
+
+TKiegyGrid::TKiegyGrid(TUniSQLDatabase& db, QWidget* parent)
+    : QWidget(parent), db_(db), table_(std::make_unique<TUniSQLTable>()), defaultDate_(clock_::today()) {
+    setObjectName(QStringLiteral("TKiegyGrid"));
+    table_->setDatabase(&db_);
+    table_->Tablename = QStringLiteral("KIEGY");
+    table_->IndexFields = QStringLiteral("DATUM,SZLASZAM");
+    // The number is known before the row is sent, so that the row can be changed again at once.
+    table_->AutoIncField = kKey;
+    table_->OnNewRecord = [this](Dataset&) { setDefaults(); };
+    table_->AfterPost = [this](Dataset& d) {
+        if (all_) {
+            const QDate posted = d.fieldByName(QStringLiteral("DATUM"))->asDate();
+            if (posted.isValid()) defaultDate_ = posted;
+        }
+    };
+    try {
+        settlements::ensureTable(db_);
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+    }
+
+    grid_ = new PendingRowGrid(this);
+    grid_->setObjectName(QStringLiteral("DBGrid1"));
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    model_ = new PendingRowModel(table_.get(), this);
+    grid_->setModel(model_);
+    model_->setColumnLabels({QStringLiteral("Számlaszám"), QStringLiteral("Dátum"), QStringLiteral("Összeg"),
+                             QStringLiteral("Fiz.mód"), QStringLiteral("Napló"), QStringLiteral("Bizonylat")});
+    // The key column stays hidden however often the rows are read again.
+    auto hideKey = [this] {
+        for (int c = 0; c < model_->columnCount(); ++c)
+            if (Field* f = model_->fieldOfColumn(c)) grid_->setColumnHidden(c, f->name().compare(kKey, Qt::CaseInsensitive) == 0);
+    };
+    connect(model_, &QAbstractItemModel::modelReset, this, hideKey);
+    connect(model_, &PendingRowModel::pendingEdited, this, [this] { touched_ = true; });
+    grid_->installEventFilter(this);
+    // Leaving the new row stores it.
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (inserting() && model_->isPending(previous) && !model_->isPending(current)) postPending();
+            });
+    // ENTER in a cell of the new row stores the row.
+    connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache && inserting()) postPending();
+            });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid_);
+}
+
+TKiegyGrid::~TKiegyGrid() {
+    // The model goes with the widget; the table is closed first so that no signal reaches it.
+    if (table_->active()) {
+        if (table_->state() == DatasetState::Insert || table_->state() == DatasetState::Edit) table_->cancel();
+        table_->close();
+    }
+}
+
+TUniSQLTable& TKiegyGrid::table() const { return *table_; }
+
+bool TKiegyGrid::inserting() const { return table_->state() == DatasetState::Insert; }
+
+bool TKiegyGrid::editorOpen() const { return grid_->editing(); }
+
+void TKiegyGrid::setInvoice(int number) {
+    all_ = false;
+    number_ = number;
+    table_->Filter = QStringLiteral("SZLASZAM = ") + QString::number(number);
+    table_->Filtered = true;
+    open();
+}
+
+void TKiegyGrid::showAll() {
+    all_ = true;
+    table_->Filter.clear();
+    table_->Filtered = false;
+    open();
+}
+
+void TKiegyGrid::open() {
+    if (table_->active()) table_->close();
+    try {
+        table_->open();
+    } catch (const EDatabaseError&) {
+        prompt::error(QStringLiteral("HIBA"), QStringLiteral("Hiba az adattábla megnyitása közben.") + table_->Tablename);
+        return;
+    }
+    if (!table_->isEmpty()) grid_->setCurrentIndex(model_->index(0, 0));
+}
+
+void TKiegyGrid::closeTable() {
+    if (!table_->active()) return;
+    if (inserting() || table_->state() == DatasetState::Edit) table_->cancel();
+    table_->close();
+}
+
+void TKiegyGrid::setDefaults() {
+    touched_ = false;
+    auto set = [this](const char* name, const QVariant& v) { table_->fieldByName(QString::fromLatin1(name))->setValue(v); };
+    if (all_) {
+        set("DATUM", defaultDate_);
+        set("SZLASZAM", 0);
+        set("NAPLO", QString());
+    } else {
+        set("DATUM", clock_::now().date());
+        set("SZLASZAM", number_);
+        set("NAPLO", QStringLiteral("F1"));
+    }
+    set("FIZMOD", QStringLiteral("B"));
+    set("OSSZEG", 0.0);
+    set("KIEGYBIZ", QString());
+}
+
+bool TKiegyGrid::postPending() {
+    if (!table_->active() || posting_) return true;
+    if (editorOpen()) {
+        // The cell being typed in is taken first (moving off it commits it).
+        posting_ = true;
+        grid_->setCurrentIndex(QModelIndex());
+        posting_ = false;
+    }
+    if (inserting() && !touched_) {
+        // Nothing typed: the defaults alone are no settlement.
+        table_->cancel();
+        return true;
+    }
+    if (!inserting() && table_->state() != DatasetState::Edit) return true;
+    try {
+        table_->post();
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        return false;
+    }
+    const int row = model_->rowOfRecNo(table_->recNo());
+    if (row >= 0) grid_->setCurrentIndex(model_->index(row, 0));
+    return true;
+}
+
+void TKiegyGrid::syncTable() {
+    const int recNo = model_->recNoOfRow(grid_->currentIndex().row());
+    if (recNo > 0 && recNo != table_->recNo()) table_->setRecNo(recNo);
+}
+
+void TKiegyGrid::startInsert() {
+    if (!table_->active() || inserting()) return;
+    try {
+        table_->append();
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        return;
+    }
+    const QModelIndex first = model_->index(model_->rowCount() - 1, 0);
+    grid_->setCurrentIndex(first);
+    grid_->edit(first);
+}
+
+void TKiegyGrid::deleteCurrent() {
+    if (!table_->active()) return;
+    if (inserting()) {
+        table_->cancel();
+        return;
+    }
+    if (table_->isEmpty() || !grid_->currentIndex().isValid()) return;
+    if (!prompt::question(QStringLiteral("Törlés"), QStringLiteral("Törölni akarja ezt az adatot?"), false)) return;
+    const int row = grid_->currentIndex().row();
+    try {
+        syncTable();
+        table_->deleteRecord();
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+    }
+    if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(qMin(row, model_->rowCount() - 1), 0));
+}
+
+bool TKiegyGrid::ownsKey(const QKeyEvent* event) const {
+    const int key = event->key();
+    if (editorOpen()) return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+    QWidget* focus = QApplication::focusWidget();
+    if (!isVisible() || !(focus == grid_ || grid_->isAncestorOf(focus))) return false;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    return key == Qt::Key_Escape && inserting();
+}
+
+bool TKiegyGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::KeyPress && !editorOpen()) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Insert: startInsert(); return true;
+        case Qt::Key_Delete: deleteCurrent(); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (inserting()) postPending();
+            else if (grid_->currentIndex().isValid()) grid_->edit(grid_->currentIndex());
+            return true;
+        case Qt::Key_Escape:
+            if (inserting()) {
+                table_->cancel();
+                return true;
+            }
+            break;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
