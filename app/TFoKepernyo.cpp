@@ -9,11 +9,13 @@
 #include "FileReplace.h"
 #include "Launcher.h"
 #include "Prompt.h"
+#include "Settlements.h"
 #include "StartUp.h"
 #include "TFormAtmeretezo.h"
 #include "TFormBasicSettings.h"
 #include "TFormCikkbr.h"
 #include "TFormCikkj.h"
+#include "TFormKiegy.h"
 #include "TFormFizmod.h"
 #include "TFormMunkaszamok.h"
 #include "TFormPartBr.h"
@@ -154,7 +156,13 @@ void TFoKepernyo::buildMenus() {
     addItem(menuMunka_, QStringLiteral("Szamlalista1"), QStringLiteral("&Számla lista"), false);
     addItem(menuMunka_, QStringLiteral("Penztarbizonylat1"), QStringLiteral("&Pénztár bizonylat"), false);
     addItem(menuMunka_, QStringLiteral("Etiket1"), QStringLiteral("Etiket"), false);
-    addItem(menuMunka_, QStringLiteral("Kiegyenlites1"), QStringLiteral("Kiegyenlités"), false);
+    // Switched on per program folder by "KIEGY.EXE"; looked at again at every activation.
+    QAction* settle = addItem(menuMunka_, QStringLiteral("Kiegyenlites1"), QStringLiteral("Kiegyenlités"));
+    settle->setEnabled(settlements::enabled(s_.programFolder));
+    connect(settle, &QAction::triggered, this, [this] {
+        setAppContext(&s_);
+        invoicescreens::openSettlements(this, s_.formDB->DB1);
+    });
 
     menuSzerviz_ = menuBar()->addMenu(QStringLiteral("S&zerviz"));
     menuSzerviz_->setObjectName(QStringLiteral("Szerviz1"));
@@ -380,6 +388,7 @@ bool TFoKepernyo::event(QEvent* e) {
 
 void TFoKepernyo::onActivated() {
     updateLogo();
+    action(QStringLiteral("Kiegyenlites1"))->setEnabled(settlements::enabled(s_.programFolder));
     if (firstActivationPending_) {
         firstActivationPending_ = false;
         // Out of the activation event: the checks open modal windows.

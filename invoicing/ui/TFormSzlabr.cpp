@@ -8,6 +8,7 @@
 #include "DatasetModel.h"
 #include "InvoiceCopy.h"
 #include "InvoiceScreens.h"
+#include "InvoiceUi.h"
 #include "Numbering.h"
 #include "Partners.h"
 #include "Prompt.h"
@@ -314,7 +315,8 @@ void TFormSzlabr::updateFieldsBelow() {
         return;
     }
     edKelt_->setText(shownText(table_.findField(QStringLiteral("SZLAKELT"))));
-    edBrutto_->setText(shownText(table_.findField(QStringLiteral("SZBRUTTO"))));
+    const Field* gross = table_.findField(QStringLiteral("SZBRUTTO"));
+    edBrutto_->setText(gross ? invoiceui::formatAmount(gross->asFloat()) : QString());
     const Field* sk = table_.findField(QStringLiteral("STORNOKOD"));
     const Field* jov = table_.findField(QStringLiteral("JOVAIRAS"));
     const Field* st = table_.findField(QStringLiteral("STORNO"));

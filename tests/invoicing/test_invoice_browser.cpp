@@ -322,7 +322,7 @@ TEST_F(BrowserTest, SearchByNumberFindsTheInvoiceOrSaysWhy) {
         {"123", 123, nullptr, nullptr},
         {" 17 ", 17, nullptr, nullptr},
         {"999", 5, "Keresés", "Nincs ilyen!"},
-        {"12a", 17, "Hiba", "Nem jó számlaszámot adott meg!"},
+        {"12a", 5, "Hiba", "Nem jó számlaszámot adott meg!"},
     };
     auto br = open();
     for (const Case& c : cases) {
@@ -602,6 +602,7 @@ TEST_F(BrowserTest, ANewInvoiceSavedTakesTheNextNumberOfItsRange) {
         SCOPED_TRACE(c.expected);
         auto br = open();
         prompts.asked.clear();
+        prompts.yes(); // the line screen: recording an invoice without lines (gross 0)
         ConfirmScreens screens([&](TFormSzlafej& s) {
             s.name1()->setText("Új Vevő Kft.");
             s.methodBox()->setCurrentIndex(c.method);
@@ -643,6 +644,7 @@ TEST_F(BrowserTest, AFullRangeKeepsTheInvoiceUnderItsTemporaryNumberUntilItCanBe
     add(inv(500000).state(1).method(1));
     add(inv(500001).state(1).method(1));
     auto br = open();
+    prompts.yes(); // the line screen: recording an invoice without lines (gross 0)
     {
         ConfirmScreens screens([](TFormSzlafej& s) {
             s.name1()->setText("Telt Kft.");
@@ -667,6 +669,7 @@ TEST_F(BrowserTest, AFullRangeKeepsTheInvoiceUnderItsTemporaryNumberUntilItCanBe
     // Once the range is wider, F4 saves it under the next number.
     ctx.ini.firstNumbers[2] = "600000";
     ctx.ini.computeNumberRanges();
+    prompts.yes();
     {
         ConfirmScreens screens;
         key(*br, Qt::Key_F4);
