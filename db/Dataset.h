@@ -185,4 +185,5 @@ private:
     bool fieldDefsValid_ = false;
     bool refreshDeferred_ = false;
     std::vector<std::unique_ptr<Field>> fields_;
+    mutable std::vector<int> firstMatch_;  // per field: the first field of its name ignoring case, -1 not yet known
 };

@@ -111,6 +111,7 @@ private:
     std::unique_ptr<StoredResult> result_;
     MYSQL* borrowed_ = nullptr;
     QString lastStatement_;
+    std::vector<QVariant> newRecordValues_;  // the values of a new record, by column
     std::vector<int> droppedDeletes_;  // rows deleted before the overlay was dropped, until re-read
     int overlayRereads_ = 0;
 };

@@ -266,3 +266,25 @@ TEST_F(DatasetTest, QueriesCannotBeModified) {
     EXPECT_THROW(tab->deleteRecord(), EDatabaseError);
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM N")), QStringLiteral("5"));
 }
+
+TEST_F(DatasetTest, FieldLookupIgnoresCaseAndFindsTheFirstMatch) {
+    // Two columns whose names differ only in case: every spelling finds the first of them,
+    // also the exact spelling of the second, and again on a later lookup.
+    auto q = open(QStringLiteral("SELECT 1 AS kod, 2 AS KOD, 3 AS Nev"));
+    ASSERT_EQ(q->fieldCount(), 3);
+    for (int round = 0; round < 2; ++round) {
+        for (const char* name : {"kod", "KOD", "Kod"})
+            EXPECT_EQ(q->fieldByName(QString::fromLatin1(name))->index(), 0) << name << " round " << round;
+        EXPECT_EQ(q->fieldByName(QStringLiteral("nev"))->asInteger(), 3);
+        EXPECT_EQ(q->fieldByName(QStringLiteral("Nev"))->asInteger(), 3);
+    }
+    EXPECT_EQ(q->findField(QStringLiteral("NEVE")), nullptr);
+    EXPECT_THROW(q->fieldByName(QStringLiteral("NEVE")), EDatabaseError);
+
+    // Opened again with other columns: nothing remembered from the first ones.
+    q->close();
+    q->setSQL(QStringLiteral("SELECT 5 AS Nev, 6 AS KOD, 7 AS kod"));
+    q->open();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("kod"))->asInteger(), 6);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Nev"))->asInteger(), 5);
+}
