@@ -92,6 +92,12 @@ public:
         settle();
         return hasRecord_ ? internalStoredSlot(active_, f) : nullptr;
     }
+    /// The text of a String field when the active record is read from the stored rows
+    /// unchanged; false otherwise.
+    bool storedText(const Field& f, QString* out) {
+        settle();
+        return hasRecord_ && internalStoredText(active_, f, out);
+    }
     void setFieldValue(const Field& f, const QVariant& v);
 
     /// Reads a value of any row without moving the cursor (for grids). The row is the position
@@ -149,6 +155,9 @@ protected:
     virtual QVariant getFieldData(const RecordBuffer& buffer, const Field& f, bool* hasValue) const = 0;
     virtual const unsigned char* internalStoredSlot(const RecordBuffer& buffer, const Field& f) const {
         Q_UNUSED(buffer) Q_UNUSED(f) return nullptr;
+    }
+    virtual bool internalStoredText(const RecordBuffer& buffer, const Field& f, QString* out) const {
+        Q_UNUSED(buffer) Q_UNUSED(f) Q_UNUSED(out) return false;
     }
     virtual void setFieldData(RecordBuffer& buffer, const Field& f, const QVariant& v) = 0;
 

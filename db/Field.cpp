@@ -78,7 +78,7 @@ QString Field::formatValue(FieldType type, const QVariant& v) {
 
 QString Field::asString() const {
     if (type_ == FieldType::String)
-        if (const unsigned char* slot = dataset_->storedSlot(*this)) return StoredResult::textAt(slot);
+        if (QString text; dataset_->storedText(*this, &text)) return text;
     QVariant v = value();
     // The stored text as it is, without the general formatting (which gives the same text).
     if (type_ == FieldType::String && v.metaType().id() == QMetaType::QString)

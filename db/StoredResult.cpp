@@ -357,6 +357,9 @@ std::unique_ptr<StoredResult> StoredResult::read(const MysqlApi& api, MYSQL* con
         r->columns_.push_back(std::move(c));
     }
     r->recordSize_ = offset;
+    r->lastTexts_.resize(n);
+    // By column: the text stored for the row before, which an equal text shares.
+    std::vector<std::pair<const char*, unsigned long>> previous(n, {nullptr, 0});
     const std::size_t rowsFit = offset > 0 ? std::max<std::size_t>(1, kRowChunkBytes / std::size_t(offset)) : 4096;
     while ((std::size_t(2) << r->chunkShift_) <= rowsFit) ++r->chunkShift_;
     r->chunkMask_ = (qint64(1) << r->chunkShift_) - 1;
@@ -381,7 +384,14 @@ std::unique_ptr<StoredResult> StoredResult::read(const MysqlApi& api, MYSQL* con
                 unsigned char* p = slot + c.slotOffset;
                 switch (c.fieldType) {
                 case FieldType::String: {
-                    const char* stored = len ? r->storeText(text, len) : nullptr;
+                    auto& prev = previous[i];
+                    const char* stored = nullptr;
+                    if (len == prev.second && len && std::memcmp(text, prev.first, len) == 0) {
+                        stored = prev.first;
+                    } else if (len) {
+                        stored = r->storeText(text, len);
+                        prev = {stored, len};
+                    }
                     const quint32 l = quint32(len);
                     std::memcpy(p, &stored, sizeof stored);
                     std::memcpy(p + 8, &l, 4);

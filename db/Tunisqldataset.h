@@ -93,6 +93,11 @@ protected:
         if (buffer.materialized || !buffer.row || !result_) return nullptr;
         return buffer.row + result_->columns()[std::size_t(f.column())].slotOffset;
     }
+    bool internalStoredText(const RecordBuffer& buffer, const Field& f, QString* out) const override {
+        if (buffer.materialized || !buffer.row || !result_) return false;
+        *out = result_->text(f.column(), buffer.row);
+        return true;
+    }
     void setFieldData(RecordBuffer& buffer, const Field& f, const QVariant& v) override;
 
 private:
