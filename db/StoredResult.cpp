@@ -204,13 +204,20 @@ QString fromUtf8(const char* text, std::size_t len) {
     const unsigned char* const end = p + len;
     while (p < end) {
 #ifdef __SSE2__
-        // Sixteen ASCII bytes at a time.
+        // Sixteen bytes at a time, the ASCII ones up to the first other byte kept. All sixteen
+        // units are written: the output never runs ahead of the input, so they fit.
         while (end - p >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (_mm_movemask_epi8(v) != 0) break;
+            const unsigned mask = unsigned(_mm_movemask_epi8(v));
             const __m128i zero = _mm_setzero_si128();
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(v, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(v, zero));
+            if (mask != 0) {
+                const int ascii = __builtin_ctz(mask);
+                p += ascii;
+                dst += ascii;
+                break;
+            }
             p += 16;
             dst += 16;
         }
