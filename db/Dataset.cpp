@@ -26,6 +26,7 @@ const QList<FieldDef>& Dataset::fieldDefs() {
 
 void Dataset::createFields() {
     fields_.clear();
+    firstMatch_.clear();
     int index = 0;
     for (const FieldDef& d : fieldDefs_) {
         fields_.push_back(std::make_unique<Field>(this, d, index, d.fieldNo - 1));
@@ -33,7 +34,10 @@ void Dataset::createFields() {
     }
 }
 
-void Dataset::destroyFields() { fields_.clear(); }
+void Dataset::destroyFields() {
+    fields_.clear();
+    firstMatch_.clear();
+}
 
 Field* Dataset::field(int index) const {
     if (index < 0 || index >= int(fields_.size()))
@@ -42,6 +46,23 @@ Field* Dataset::field(int index) const {
 }
 
 Field* Dataset::findField(const QString& name) const {
+    // Names are nearly always written as the result has them, and an exact comparison is far
+    // cheaper. The field found is still the first one whose name matches ignoring case
+    // (remembered per field after its first lookup).
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i]->name() != name) continue;
+        if (firstMatch_.size() != fields_.size()) firstMatch_.assign(fields_.size(), -1);
+        int& first = firstMatch_[i];
+        if (first < 0) {
+            first = int(i);
+            for (std::size_t j = 0; j < i; ++j)
+                if (fields_[j]->name().compare(name, Qt::CaseInsensitive) == 0) {
+                    first = int(j);
+                    break;
+                }
+        }
+        return fields_[std::size_t(first)].get();
+    }
     for (const auto& f : fields_)
         if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
     return nullptr;

@@ -92,6 +92,12 @@ public:
         settle();
         return hasRecord_ ? internalStoredSlot(active_, f) : nullptr;
     }
+    /// The text of a String field when the active record is read from the stored rows
+    /// unchanged; false otherwise.
+    bool storedText(const Field& f, QString* out) {
+        settle();
+        return hasRecord_ && internalStoredText(active_, f, out);
+    }
     void setFieldValue(const Field& f, const QVariant& v);
 
     /// Reads a value of any row without moving the cursor (for grids). The row is the position
@@ -150,6 +156,9 @@ protected:
     virtual const unsigned char* internalStoredSlot(const RecordBuffer& buffer, const Field& f) const {
         Q_UNUSED(buffer) Q_UNUSED(f) return nullptr;
     }
+    virtual bool internalStoredText(const RecordBuffer& buffer, const Field& f, QString* out) const {
+        Q_UNUSED(buffer) Q_UNUSED(f) Q_UNUSED(out) return false;
+    }
     virtual void setFieldData(RecordBuffer& buffer, const Field& f, const QVariant& v) = 0;
 
     /// For descendants: create the fields from the field definitions.
@@ -185,4 +194,5 @@ private:
     bool fieldDefsValid_ = false;
     bool refreshDeferred_ = false;
     std::vector<std::unique_ptr<Field>> fields_;
+    mutable std::vector<int> firstMatch_;  // per field: the first field of its name ignoring case, -1 not yet known
 };

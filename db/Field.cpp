@@ -78,7 +78,7 @@ QString Field::formatValue(FieldType type, const QVariant& v) {
 
 QString Field::asString() const {
     if (type_ == FieldType::String)
-        if (const unsigned char* slot = dataset_->storedSlot(*this)) return StoredResult::textAt(slot);
+        if (QString text; dataset_->storedText(*this, &text)) return text;
     QVariant v = value();
     // The stored text as it is, without the general formatting (which gives the same text).
     if (type_ == FieldType::String && v.metaType().id() == QMetaType::QString)
@@ -141,6 +141,22 @@ QDateTime Field::asDateTime() const {
 }
 
 void Field::setValue(const QVariant& v) {
+    // A value of the field's own type goes in as it is (one per field of every post).
+    switch (type_) {
+    case FieldType::String:
+        if (v.typeId() == QMetaType::QString) return dataset_->setFieldValue(*this, v);
+        break;
+    case FieldType::Integer:
+        if (v.typeId() == QMetaType::Int) return dataset_->setFieldValue(*this, v);
+        break;
+    case FieldType::Float:
+        if (v.typeId() == QMetaType::Double) return dataset_->setFieldValue(*this, v);
+        break;
+    case FieldType::Date:
+        if (v.typeId() == QMetaType::QDate) return dataset_->setFieldValue(*this, v);
+        break;
+    default: break;
+    }
     QVariant typed = v;
     switch (type_) {
     case FieldType::String: typed = v.isValid() ? QVariant(v.toString()) : QVariant(QString()); break;
@@ -158,9 +174,10 @@ void Field::setValue(const QVariant& v) {
 }
 
 void Field::setAsString(const QString& text) {
+    if (type_ == FieldType::String) return setValue(text);
     const QString t = text.trimmed();
     switch (type_) {
-    case FieldType::String: setValue(text); return;
+    case FieldType::String: break;
     case FieldType::Integer: {
         if (t.isEmpty()) return clear();
         bool ok = false;

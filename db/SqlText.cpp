@@ -106,21 +106,32 @@ QString statementBetween(const QString& s, const std::vector<char16_t>& states, 
 
 } // namespace
 
-QString escape(const QString& value, QChar quote) {
-    QString out;
-    out.reserve(value.size() + 8);
-    for (QChar c : value) {
+void appendEscaped(QString& out, const QString& value, QChar quote) {
+    const QChar* const begin = value.constData();
+    const QChar* const end = begin + value.size();
+    // Runs without a character to escape (most texts are one) go in whole.
+    const QChar* run = begin;
+    for (const QChar* p = begin; p != end; ++p) {
+        const QChar c = *p;
+        if (c != QLatin1Char('\\') && c != quote && c.unicode() != 0) continue;
+        out.append(run, p - run);
+        run = p + 1;
         if (c == QLatin1Char('\\')) {
             out += QLatin1String("\\\\");
         } else if (c == quote) {
             out += QLatin1Char('\\');
             out += c;
-        } else if (c.unicode() == 0) {
-            out += QLatin1String("\\0");
         } else {
-            out += c;
+            out += QLatin1String("\\0");
         }
     }
+    out.append(run, end - run);
+}
+
+QString escape(const QString& value, QChar quote) {
+    QString out;
+    out.reserve(value.size() + 8);
+    appendEscaped(out, value, quote);
     return out;
 }
 

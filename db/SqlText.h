@@ -9,6 +9,8 @@ namespace sqltext {
 /// The body of a string literal: backslash doubled, the quote character (and a NUL) escaped
 /// with a backslash. With quote '\'' this is the escaping of generated statements.
 QString escape(const QString& value, QChar quote = QLatin1Char('\''));
+/// The same escaped body appended to `out`.
+void appendEscaped(QString& out, const QString& value, QChar quote = QLatin1Char('\''));
 
 struct Param {
     QString name;   // upper case

@@ -204,13 +204,20 @@ QString fromUtf8(const char* text, std::size_t len) {
     const unsigned char* const end = p + len;
     while (p < end) {
 #ifdef __SSE2__
-        // Sixteen ASCII bytes at a time.
+        // Sixteen bytes at a time, the ASCII ones up to the first other byte kept. All sixteen
+        // units are written: the output never runs ahead of the input, so they fit.
         while (end - p >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (_mm_movemask_epi8(v) != 0) break;
+            const unsigned mask = unsigned(_mm_movemask_epi8(v));
             const __m128i zero = _mm_setzero_si128();
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(v, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(v, zero));
+            if (mask != 0) {
+                const int ascii = __builtin_ctz(mask);
+                p += ascii;
+                dst += ascii;
+                break;
+            }
             p += 16;
             dst += 16;
         }
@@ -357,6 +364,9 @@ std::unique_ptr<StoredResult> StoredResult::read(const MysqlApi& api, MYSQL* con
         r->columns_.push_back(std::move(c));
     }
     r->recordSize_ = offset;
+    r->lastTexts_.resize(n);
+    // By column: the text stored for the row before, which an equal text shares.
+    std::vector<std::pair<const char*, unsigned long>> previous(n, {nullptr, 0});
     const std::size_t rowsFit = offset > 0 ? std::max<std::size_t>(1, kRowChunkBytes / std::size_t(offset)) : 4096;
     while ((std::size_t(2) << r->chunkShift_) <= rowsFit) ++r->chunkShift_;
     r->chunkMask_ = (qint64(1) << r->chunkShift_) - 1;
@@ -381,7 +391,14 @@ std::unique_ptr<StoredResult> StoredResult::read(const MysqlApi& api, MYSQL* con
                 unsigned char* p = slot + c.slotOffset;
                 switch (c.fieldType) {
                 case FieldType::String: {
-                    const char* stored = len ? r->storeText(text, len) : nullptr;
+                    auto& prev = previous[i];
+                    const char* stored = nullptr;
+                    if (len == prev.second && len && std::memcmp(text, prev.first, len) == 0) {
+                        stored = prev.first;
+                    } else if (len) {
+                        stored = r->storeText(text, len);
+                        prev = {stored, len};
+                    }
                     const quint32 l = quint32(len);
                     std::memcpy(p, &stored, sizeof stored);
                     std::memcpy(p + 8, &l, 4);

@@ -62,6 +62,27 @@ public:
     /// Bytes held for rows and texts.
     qint64 bytesHeld() const;
 
+    /// The text of a String column in a typed row (empty also for NULL). Consecutive rows that
+    /// hold the same text share it, and the last text given out per column is kept: reading
+    /// the same text again (a column of one invoice's lines, say) hands out that string again
+    /// instead of making a new one. Not for use from several threads at once.
+    QString text(int column, const unsigned char* row) const {
+        const ColumnInfo& c = columns_[std::size_t(column)];
+        const unsigned char* slot = row + c.slotOffset;
+        const char* t;
+        quint32 len;
+        std::memcpy(&t, slot, sizeof t);
+        std::memcpy(&len, slot + 8, 4);
+        if (!len) return QString();
+        LastText& last = lastTexts_[std::size_t(column)];
+        if (last.text != t || last.length != len) {
+            last.value = valueconv::fromUtf8(t, len);
+            last.text = t;
+            last.length = len;
+        }
+        return last.value;
+    }
+
     /// The value of a mapped column in a typed row: int, double, QDate (invalid: no date),
     /// QTime (invalid: no time), QDateTime or QString (empty also for NULL).
     static QVariant decode(const ColumnInfo& column, const unsigned char* row);
@@ -95,6 +116,12 @@ private:
     const char* storeText(const char* text, unsigned long length);
 
     std::vector<ColumnInfo> columns_;
+    struct LastText {
+        const char* text = nullptr;
+        quint32 length = 0;
+        QString value;
+    };
+    mutable std::vector<LastText> lastTexts_;  // by column: the text last given out by text()
     int recordSize_ = 0;
     qint64 rowCount_ = 0;
     int chunkShift_ = 0;  // rows per chunk: a power of two, so a row is found without dividing

@@ -30,6 +30,18 @@ QString floatLiteral(const QVariant& v) {
     return QString::fromLatin1(buf, end - buf);
 }
 
+void appendFloatLiteral(QString& out, const QVariant& v) {
+    const double d = v.toDouble();
+    if (d == 0) {
+        out += QLatin1Char('0');
+        return;
+    }
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+    if (ec != std::errc()) out += Field::floatText(d);
+    else out += QLatin1StringView(buf, end - buf);
+}
+
 QDate dateOf(const QVariant& v) {
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
     return v.toDate();
@@ -101,42 +113,85 @@ QString TUniSQLTable::buildRowCondition() {
 std::vector<QVariant> TUniSQLTable::preparedValues(bool forUpdate) const {
     std::vector<QVariant> out;
     out.reserve(fields().size());
+    // A new or changed record holds its values: they are read in place.
+    const RecordBuffer& active = activeBuffer();
     for (const auto& fp : fields()) {
         const Field& f = *fp;
-        QVariant v = f.value();
+        QVariant v = active.materialized ? active.values[std::size_t(f.column())] : f.value();
         switch (f.dataType()) {
         case FieldType::Date:
+            if (v.typeId() == QMetaType::QDate) {
+                // A date of a four-digit year compares as its "yyyy.MM.dd" text does.
+                const QDate d = *static_cast<const QDate*>(v.constData());
+                if (!d.isValid() || (d.year() >= 1 && d.year() <= 9999)) {
+                    if (!d.isValid() || d < kEmptyDate || (forUpdate && d == kEmptyDate)) v = kEmptyDate;
+                    break;
+                }
+            }
+            [[fallthrough]];
         case FieldType::DateTime: {
             const QString text = Field::formatValue(f.dataType(), v);
             if (text < kEmptyDateText || (forUpdate && text == kEmptyDateText)) v = kEmptyDate;
             break;
         }
         case FieldType::Float:
-            if (Field::formatValue(f.dataType(), v).isEmpty()) v = 0.0;
-            break;
         case FieldType::Integer:
-            if (Field::formatValue(f.dataType(), v).isEmpty()) v = 0;
+            // Their text is empty only when there is no value.
+            if (!v.isValid()) v = f.dataType() == FieldType::Float ? QVariant(0.0) : QVariant(0);
             break;
         default: break;
         }
-        out.push_back(v);
+        out.push_back(std::move(v));
     }
     return out;
 }
 
-QString TUniSQLTable::sqlValue(const Field& f, const QVariant& v) const {
+void TUniSQLTable::appendSqlValue(QString& out, const Field& f, const QVariant& v) const {
     switch (f.dataType()) {
-    case FieldType::String: return QLatin1Char('\'') + sqltext::escape(v.toString()) + QLatin1Char('\'');
+    case FieldType::String:
+        out += QLatin1Char('\'');
+        if (v.typeId() == QMetaType::QString) sqltext::appendEscaped(out, *static_cast<const QString*>(v.constData()));
+        else sqltext::appendEscaped(out, v.toString());
+        out += QLatin1Char('\'');
+        return;
     case FieldType::Date:
-    case FieldType::DateTime: return Database()->driver().DateLiteral(dateOf(v));
-    case FieldType::Float: return floatLiteral(v);
+    case FieldType::DateTime: out += Database()->driver().DateLiteral(dateOf(v)); return;
+    case FieldType::Float: appendFloatLiteral(out, v); return;
+    case FieldType::Integer: {
+        char buf[16];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.toInt());
+        out += QLatin1StringView(buf, end - buf);
+        return;
+    }
     case FieldType::Time: {
         const QTime t = v.toTime();
-        return t.isValid() ? QLatin1Char('\'') + t.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char('\'')
-                           : QStringLiteral("NULL");
+        if (t.isValid()) out += QLatin1Char('\'') + t.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char('\'');
+        else out += QLatin1String("NULL");
+        return;
     }
-    default: return Field::formatValue(f.dataType(), v);
+    default: out += Field::formatValue(f.dataType(), v); return;
     }
+}
+
+const QString& TUniSQLTable::insertPrefix() {
+    if (insertPrefix_.isEmpty() || insertPrefixTable_ != Tablename) {
+        QString p = QStringLiteral("INSERT INTO ") + Tablename + kCrLf + QLatin1Char('(');
+        bool first = true;
+        for (const auto& fp : fields()) {
+            if (!first) p += QLatin1Char(',');
+            first = false;
+            p += fp->name();
+        }
+        p += QStringLiteral(") VALUES") + kCrLf + QLatin1Char('(');
+        insertPrefix_ = std::move(p);
+        insertPrefixTable_ = Tablename;
+    }
+    return insertPrefix_;
+}
+
+void TUniSQLTable::internalOpen() {
+    insertPrefix_.clear();  // the fields are made again
+    Tunisqldataset::internalOpen();
 }
 
 QString TUniSQLTable::noRowMatched(const QString& outcome) const {
@@ -168,14 +223,16 @@ void TUniSQLTable::internalPost() {
                 lock->close();
                 if (autoField) values[std::size_t(autoField->index())] = number;
             }
-            QStringList names, sqlValues;
+            // Written into the previous statement's buffer: no allocation per post.
+            QString sql = std::move(lastChange_);
+            sql.truncate(0);
+            sql += insertPrefix();
             for (std::size_t i = 0; i < fs.size(); ++i) {
-                names << fs[i]->name();
-                sqlValues << sqlValue(*fs[i], values[i]);
+                if (i) sql += QLatin1Char(',');
+                appendSqlValue(sql, *fs[i], values[i]);
             }
-            lastChange_ = QStringLiteral("INSERT INTO ") + Tablename + kCrLf + QLatin1Char('(') + names.join(QLatin1Char(',')) +
-                          QStringLiteral(") VALUES") + kCrLf + QLatin1Char('(') + sqlValues.join(QLatin1Char(',')) +
-                          QStringLiteral(");");
+            sql += QLatin1String(");");
+            lastChange_ = std::move(sql);
             execStatement(lastChange_);
             ++recordCount_;
         } catch (...) {
@@ -193,32 +250,39 @@ void TUniSQLTable::internalPost() {
             lock->ExecSQL();
         }
     } else {
-        QStringList pairs;
-        for (std::size_t i = 0; i < fs.size(); ++i) pairs << fs[i]->name() + QLatin1Char('=') + sqlValue(*fs[i], values[i]);
-        lastChange_ = QStringLiteral("UPDATE ") + Tablename + QStringLiteral(" SET") + kCrLf + pairs.join(QLatin1Char(',')) +
-                      kCrLf + rowCondition_;
+        QString sql = QStringLiteral("UPDATE ") + Tablename + QStringLiteral(" SET") + kCrLf;
+        for (std::size_t i = 0; i < fs.size(); ++i) {
+            if (i) sql += QLatin1Char(',');
+            sql += fs[i]->name();
+            sql += QLatin1Char('=');
+            appendSqlValue(sql, *fs[i], values[i]);
+        }
+        sql += kCrLf;
+        sql += rowCondition_;
+        lastChange_ = std::move(sql);
         if (execStatement(lastChange_) == 0) throw EDatabaseError(noRowMatched(QStringLiteral("a módosítás nem került mentésre")));
     }
 
     // The overlay shows the row as the server now has it (and as reading it again would show
     // it): the generated number, 0 for empty numbers, no date for the empty date; a
     // date-and-time keeps its date only (at midnight, 1900-01-01 included: it has no year rule).
-    RecordBuffer posted = activeBuffer();
+    auto posted = std::make_unique<RecordBuffer>();
+    posted->materialized = true;
+    posted->values.resize(result()->columns().size());  // unmapped columns stay null
     for (std::size_t i = 0; i < fs.size(); ++i) {
-        QVariant v = values[i];
+        QVariant& v = values[i];
         if (fs[i]->dataType() == FieldType::Date && dateOf(v) <= kEmptyDate)
             v = QDate();
         else if (fs[i]->dataType() == FieldType::DateTime)
             v = dateOf(v).isValid() ? QDateTime(dateOf(v), QTime(0, 0)) : QDateTime();
         else if (!v.isValid())  // a cleared text or time
             v = fs[i]->dataType() == FieldType::Time ? QVariant(QTime()) : QVariant(QString());
-        setFieldData(posted, *fs[i], v);
+        posted->values[std::size_t(fs[i]->column())] = std::move(v);
     }
-    rememberPosted(posted);
+    rememberPosted(std::move(posted));
 }
 
-void TUniSQLTable::rememberPosted(const RecordBuffer& posted) {
-    auto copy = std::make_unique<RecordBuffer>(posted);
+void TUniSQLTable::rememberPosted(std::unique_ptr<RecordBuffer> copy) {
     copy->bookmark = currentRow_;
     if (OverlayEntry* e = findOverlay(currentRow_)) e->buffer = std::move(copy);
     else overlay_.push_back({currentRow_, std::move(copy)});

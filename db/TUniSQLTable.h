@@ -34,6 +34,7 @@ public:
 protected:
     QString statementText() override { return openStatement(); }
     bool getCanModify() const override { return !ReadOnly; }
+    void internalOpen() override;
     void internalEdit() override;
     void internalPost() override;
     void internalDelete() override;
@@ -41,15 +42,19 @@ protected:
 
 private:
     QString buildRowCondition();
-    /// The SQL form of the field's current value, after the preparation of inserts and updates.
-    QString sqlValue(const Field& f, const QVariant& prepared) const;
+    /// Appends the SQL form of the field's value, after the preparation of inserts and updates.
+    void appendSqlValue(QString& out, const Field& f, const QVariant& prepared) const;
+    /// "INSERT INTO table (columns) VALUES (", built once per open and table name.
+    const QString& insertPrefix();
     /// The values as they go to the server: empty numbers become 0, dates before 1900.01.01
     /// (on update also that day) become 1900.01.01.
     std::vector<QVariant> preparedValues(bool forUpdate) const;
-    void rememberPosted(const RecordBuffer& posted);
+    void rememberPosted(std::unique_ptr<RecordBuffer> posted);
     /// The error text of an UPDATE or DELETE that found no row.
     QString noRowMatched(const QString& outcome) const;
 
     QString rowCondition_;
     QString lastChange_;
+    QString insertPrefix_;
+    QString insertPrefixTable_;
 };

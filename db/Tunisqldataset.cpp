@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
 Tunisqldataset::Tunisqldataset(QObject* parent) : Dataset(parent) {}
 
 Tunisqldataset::~Tunisqldataset() {
@@ -18,7 +20,8 @@ Tunisqldataset::~Tunisqldataset() {
 }
 
 void Tunisqldataset::trace(const QString& text) {
-    if (!QFile::exists(QStringLiteral("teszt.ini"))) return;
+    // Looked for at every statement (the file may appear at any time); one system call.
+    if (::access("teszt.ini", F_OK) != 0) return;
     QFile f(QStringLiteral("teszt.sql"));
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(codepage::toCp1250(text));
 }
@@ -57,6 +60,7 @@ void Tunisqldataset::internalOpen() {
     try {
         if (!ops.Execute(h, text)) throw EDatabaseError(ops.ErrorText(h));
         result_ = ops.StoreResult(h);
+        newRecordValues_.clear();
         currentRow_ = -1;
         ops.BuildFieldDefs(*result_, fieldDefList());
         createFields();
@@ -75,6 +79,7 @@ void Tunisqldataset::internalOpen() {
 void Tunisqldataset::internalClose() {
     currentRow_ = -1;
     result_.reset();
+    newRecordValues_.clear();
     clearOverlay();
     borrowed_ = nullptr;
     recordCount_ = 0;
@@ -165,20 +170,23 @@ void Tunisqldataset::internalInitRecord(RecordBuffer& buffer) {
     buffer = RecordBuffer();
     buffer.materialized = true;
     if (!result_) return;
-    // A new record reads as zero: 0 for numbers, empty text, no date.
+    // A new record reads as zero: 0 for numbers, empty text, no date. Made once per open.
     const auto& cols = result_->columns();
-    buffer.values.assign(cols.size(), QVariant());
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-        switch (cols[i].fieldType) {
-        case FieldType::String: buffer.values[i] = QString(); break;
-        case FieldType::Integer: buffer.values[i] = 0; break;
-        case FieldType::Float: buffer.values[i] = 0.0; break;
-        case FieldType::Date: buffer.values[i] = QDate(); break;
-        case FieldType::Time: buffer.values[i] = QTime(); break;
-        case FieldType::DateTime: buffer.values[i] = QDateTime(); break;
-        case FieldType::Unknown: break;
+    if (newRecordValues_.size() != cols.size()) {
+        newRecordValues_.assign(cols.size(), QVariant());
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            switch (cols[i].fieldType) {
+            case FieldType::String: newRecordValues_[i] = QString(); break;
+            case FieldType::Integer: newRecordValues_[i] = 0; break;
+            case FieldType::Float: newRecordValues_[i] = 0.0; break;
+            case FieldType::Date: newRecordValues_[i] = QDate(); break;
+            case FieldType::Time: newRecordValues_[i] = QTime(); break;
+            case FieldType::DateTime: newRecordValues_[i] = QDateTime(); break;
+            case FieldType::Unknown: break;
+            }
         }
     }
+    buffer.values = newRecordValues_;
 }
 
 QVariant Tunisqldataset::getFieldData(const RecordBuffer& buffer, const Field& f, bool* hasValue) const {

@@ -93,6 +93,11 @@ protected:
         if (buffer.materialized || !buffer.row || !result_) return nullptr;
         return buffer.row + result_->columns()[std::size_t(f.column())].slotOffset;
     }
+    bool internalStoredText(const RecordBuffer& buffer, const Field& f, QString* out) const override {
+        if (buffer.materialized || !buffer.row || !result_) return false;
+        *out = result_->text(f.column(), buffer.row);
+        return true;
+    }
     void setFieldData(RecordBuffer& buffer, const Field& f, const QVariant& v) override;
 
 private:
@@ -111,6 +116,7 @@ private:
     std::unique_ptr<StoredResult> result_;
     MYSQL* borrowed_ = nullptr;
     QString lastStatement_;
+    std::vector<QVariant> newRecordValues_;  // the values of a new record, by column
     std::vector<int> droppedDeletes_;  // rows deleted before the overlay was dropped, until re-read
     int overlayRereads_ = 0;
 };

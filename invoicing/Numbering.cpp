@@ -46,24 +46,39 @@ int nextNumber(TUniSQLDatabase& db, const Tini& ini, int method, const QString& 
 
 int allocateNumber(TUniSQLDatabase& db, const Tini& ini, int method, int oldNumber, const QString& methodName,
                    const QStringList& extraTables) {
-    invsql::WriteLock lock(db, renumberedTables() + extraTables);
-    const int number = nextNumber(db, ini, method, methodName);
-    if (lockHeldHook()) lockHeldHook()();
-    // One statement renumbers the header with its lines and its deduction: the server runs it to
-    // its end also when the workstation dies meanwhile, so the invoice stays whole under one
-    // number or the other. Without the header nothing is renumbered.
-    invsql::exec(db, QStringLiteral("begin not atomic "
-                                    "update SZLAFEJ set SZLASZAM = %1 where SZLASZAM = %2; "
-                                    "if row_count() = 0 then "
-                                    "signal sqlstate '45000' set message_text = 'Nincs %2 számú számla, a számlaszám "
-                                    "nem adható ki.'; "
-                                    "end if; "
-                                    "update SZLATET set SZLASZAM = %1 where SZLASZAM = %2; "
-                                    "update Levonas set SZLASZAM = %1 where SZLASZAM = %2; "
-                                    "end")
-                         .arg(number)
-                         .arg(oldNumber));
-    lock.release();
+    // The renumbering runs in one transaction inside the table lock: a workstation that dies
+    // half-way leaves the invoice whole under its temporary number (the server rolls back), on
+    // MariaDB and MySQL alike. UNLOCK TABLES would commit, so a failure rolls back first.
+    invsql::exec(db, QStringLiteral("set autocommit = 0"));
+    int number = 0;
+    try {
+        invsql::WriteLock lock(db, renumberedTables() + extraTables);
+        try {
+            number = nextNumber(db, ini, method, methodName);
+            if (lockHeldHook()) lockHeldHook()();
+            const QString renumber = QStringLiteral("update %1 set SZLASZAM = %2 where SZLASZAM = %3");
+            if (invsql::exec(db, renumber.arg(QStringLiteral("SZLAFEJ")).arg(number).arg(oldNumber)) == 0)
+                throw EDatabaseError(QStringLiteral("Nincs %1 számú számla, a számlaszám nem adható ki.").arg(oldNumber));
+            invsql::exec(db, renumber.arg(QStringLiteral("SZLATET")).arg(number).arg(oldNumber));
+            invsql::exec(db, renumber.arg(QStringLiteral("Levonas")).arg(number).arg(oldNumber));
+            invsql::exec(db, QStringLiteral("commit"));
+        } catch (...) {
+            try {
+                invsql::exec(db, QStringLiteral("rollback"));
+            } catch (...) {
+                // A connection that cannot roll back is broken: the server rolls back with it.
+            }
+            throw;
+        }
+        lock.release();
+    } catch (...) {
+        try {
+            invsql::exec(db, QStringLiteral("set autocommit = 1"));
+        } catch (...) {
+        }
+        throw;
+    }
+    invsql::exec(db, QStringLiteral("set autocommit = 1"));
     return number;
 }
 

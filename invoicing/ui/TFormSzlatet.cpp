@@ -253,9 +253,10 @@ void TFormSzlatet::showEvent(QShowEvent* event) {
     BaseDialog::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    openLines();
+    // The lists first: filling a list selects its first entry, which the current line replaces.
     fillVatList();
     fillWorkNumbers();
+    openLines();
     QTimer::singleShot(0, this, &TFormSzlatet::firstShow);
 }
 

@@ -238,7 +238,11 @@ TEST(TextDecoding, GivesWhatQtGives) {
         "", "a", "Kovács és Társa Kft.", "Árvíztűrő tükörfúrógép ÁRVÍZTŰRŐ", "Nyomtatópapír A4 80 g/m²",
         "Festék – akciós", "12345678", "1234567é", "éééééééééé", "€ 100", "\xF0\x9F\x98\x80 smile",
         "\xC3", "ab\xC3", "\xE2\x82", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xEF\xBB\xBF" "BOM",
-        "\xEF\xBF\xBE", "\xEF\xB7\x90", "\x80 lone", "\xFF", QByteArray("nul\0nul", 7), "0123456789abcdef\xC3\xA1"};
+        "\xEF\xBF\xBE", "\xEF\xB7\x90", "\x80 lone", "\xFF", QByteArray("nul\0nul", 7), "0123456789abcdef\xC3\xA1",
+        // Longer texts: other characters after ASCII runs of every length within sixteen bytes.
+        "Árvíztűrő tükörfúrógép, Nyomtatópapír A4 80 g/m² – akciós", "0123456789abcdeé0123456789abcdef",
+        "é0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdef\xF0\x9F\x98\x80",
+        "0123456789a\xE2\x82\xAC 100 0123456789 \xC3", "0123456789abcdef0123456789abcd\xC0\xAF"};
     for (const QByteArray& c : cases)
         EXPECT_EQ(valueconv::fromUtf8(c.constData(), std::size_t(c.size())), QString::fromUtf8(c)) << c.toHex().constData();
 }

@@ -266,3 +266,65 @@ TEST_F(DatasetTest, QueriesCannotBeModified) {
     EXPECT_THROW(tab->deleteRecord(), EDatabaseError);
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM N")), QStringLiteral("5"));
 }
+
+TEST_F(DatasetTest, FieldLookupIgnoresCaseAndFindsTheFirstMatch) {
+    // Two columns whose names differ only in case: every spelling finds the first of them,
+    // also the exact spelling of the second, and again on a later lookup.
+    auto q = open(QStringLiteral("SELECT 1 AS kod, 2 AS KOD, 3 AS Nev"));
+    ASSERT_EQ(q->fieldCount(), 3);
+    for (int round = 0; round < 2; ++round) {
+        for (const char* name : {"kod", "KOD", "Kod"})
+            EXPECT_EQ(q->fieldByName(QString::fromLatin1(name))->index(), 0) << name << " round " << round;
+        EXPECT_EQ(q->fieldByName(QStringLiteral("nev"))->asInteger(), 3);
+        EXPECT_EQ(q->fieldByName(QStringLiteral("Nev"))->asInteger(), 3);
+    }
+    EXPECT_EQ(q->findField(QStringLiteral("NEVE")), nullptr);
+    EXPECT_THROW(q->fieldByName(QStringLiteral("NEVE")), EDatabaseError);
+
+    // Opened again with other columns: nothing remembered from the first ones.
+    q->close();
+    q->setSQL(QStringLiteral("SELECT 5 AS Nev, 6 AS KOD, 7 AS kod"));
+    q->open();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("kod"))->asInteger(), 6);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Nev"))->asInteger(), 5);
+}
+
+TEST_F(DatasetTest, RepeatedTextsReadTheirOwnRow) {
+    // Equal texts in consecutive rows are stored once and the last text read is kept per column:
+    // every row must still give its own text, in any reading order, after an edit and after
+    // the rows were read again.
+    t.exec(QStringLiteral("CREATE TABLE T (ID int, V varchar(20));"
+                          "INSERT INTO T VALUES (1,'Kovács'),(2,'Kovács'),(3,'Kovácsné'),(4,'Kovács'),(5,''),"
+                          "(6,NULL),(7,'Kovács'),(8,'kovács'),(9,'Kovácsné')"));
+    const QStringList expected = {QStringLiteral("Kovács"), QStringLiteral("Kovács"), QStringLiteral("Kovácsné"),
+                                  QStringLiteral("Kovács"), QString(), QString(),
+                                  QStringLiteral("Kovács"), QStringLiteral("kovács"), QStringLiteral("Kovácsné")};
+    TUniSQLTable tab;
+    tab.setDatabase(&t.db());
+    tab.Tablename = QStringLiteral("T");
+    tab.IndexFields = QStringLiteral("ID");
+    tab.open();
+    Field* v = tab.fieldByName(QStringLiteral("V"));
+    auto at = [&](int id) { return expected[id - 1]; };
+    for (tab.first(); !tab.eof(); tab.next()) EXPECT_EQ(v->asString(), at(id(tab))) << id(tab);
+    for (tab.last(); !tab.bof(); tab.prior()) EXPECT_EQ(v->asString(), at(id(tab))) << id(tab);
+    for (const int n : {3, 1, 9, 2, 8, 4, 7}) {
+        tab.setRecNo(n);
+        EXPECT_EQ(v->asString(), at(id(tab))) << id(tab);
+    }
+
+    tab.setRecNo(2);
+    tab.edit();
+    v->setAsString(QStringLiteral("Szabó"));
+    EXPECT_EQ(v->asString(), QStringLiteral("Szabó"));
+    tab.cancel();
+    EXPECT_EQ(v->asString(), QStringLiteral("Kovács"));
+
+    t.exec(QStringLiteral("UPDATE T SET V='Kovácz' WHERE V='Kovács'"));
+    tab.Reopen();  // makes the fields again
+    v = tab.fieldByName(QStringLiteral("V"));
+    EXPECT_EQ(id(tab), 2);
+    EXPECT_EQ(v->asString(), QStringLiteral("Kovácz"));
+    tab.first();
+    EXPECT_EQ(v->asString(), QStringLiteral("Kovácz"));
+}
