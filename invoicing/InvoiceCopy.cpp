@@ -163,8 +163,8 @@ int prepareStorno(TUniSQLDatabase& db, TAfak& afak, int workstation, int origina
 }
 
 int finishStorno(TUniSQLDatabase& db, const Tini& ini, int temporary, int original, int method,
-                 const QString& methodName) {
-    const int number = numbering::allocateNumber(db, ini, method, temporary, methodName);
+                 const QString& methodName, const QStringList& followingTables) {
+    const int number = numbering::allocateNumber(db, ini, method, temporary, methodName, {}, followingTables);
     if (invsql::exec(db, QStringLiteral("update SZLAFEJ set STORNOKOD = '2', KAPCSBIZ = %1 where SZLASZAM = %2")
                              .arg(number)
                              .arg(original)) == 0)

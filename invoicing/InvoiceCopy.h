@@ -2,6 +2,7 @@
 // Copies of invoices through the workstation's work tables: remember and paste, the storno
 // invoice, and the archive of a draft's lines kept while its header is changed.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -43,9 +44,9 @@ int prepareStorno(TUniSQLDatabase& db, TAfak& afak, int workstation, int origina
 
 /// Storno step 8 after OK (the header already posted with SZLAJEL 1): final number with
 /// numbering::allocateNumber for `method`, then the cancelled invoice gets STORNOKOD "2" and
-/// KAPCSBIZ = the new number. Returns the new number.
+/// KAPCSBIZ = the new number. Returns the new number. `followingTables` as for allocateNumber.
 int finishStorno(TUniSQLDatabase& db, const Tini& ini, int temporary, int original, int method,
-                 const QString& methodName);
+                 const QString& methodName, const QStringList& followingTables = {});
 
 /// Deletes the lines, the deduction record and the header with `number` (a cancelled storno or
 /// an abandoned new invoice).

@@ -45,22 +45,22 @@ int nextNumber(TUniSQLDatabase& db, const Tini& ini, int method, const QString& 
 }
 
 int allocateNumber(TUniSQLDatabase& db, const Tini& ini, int method, int oldNumber, const QString& methodName,
-                   const QStringList& extraTables) {
+                   const QStringList& extraTables, const QStringList& followingTables) {
     // The renumbering runs in one transaction inside the table lock: a workstation that dies
     // half-way leaves the invoice whole under its temporary number (the server rolls back), on
     // MariaDB and MySQL alike. UNLOCK TABLES would commit, so a failure rolls back first.
     invsql::exec(db, QStringLiteral("set autocommit = 0"));
     int number = 0;
     try {
-        invsql::WriteLock lock(db, renumberedTables() + extraTables);
+        invsql::WriteLock lock(db, renumberedTables() + extraTables + followingTables);
         try {
             number = nextNumber(db, ini, method, methodName);
             if (lockHeldHook()) lockHeldHook()();
             const QString renumber = QStringLiteral("update %1 set SZLASZAM = %2 where SZLASZAM = %3");
             if (invsql::exec(db, renumber.arg(QStringLiteral("SZLAFEJ")).arg(number).arg(oldNumber)) == 0)
                 throw EDatabaseError(QStringLiteral("Nincs %1 számú számla, a számlaszám nem adható ki.").arg(oldNumber));
-            invsql::exec(db, renumber.arg(QStringLiteral("SZLATET")).arg(number).arg(oldNumber));
-            invsql::exec(db, renumber.arg(QStringLiteral("Levonas")).arg(number).arg(oldNumber));
+            for (const QString& table : QStringList{QStringLiteral("SZLATET"), QStringLiteral("Levonas")} + followingTables)
+                invsql::exec(db, renumber.arg(table).arg(number).arg(oldNumber));
             invsql::exec(db, QStringLiteral("commit"));
         } catch (...) {
             try {

@@ -36,11 +36,12 @@ int nextNumber(TUniSQLDatabase& db, const Tini& ini, int method, const QString& 
 
 /// AllocateNumber with the renumbering: locks SZLAFEJ, SZLATET and Levonas (and `extraTables`)
 /// for writing in one statement, takes nextNumber, sets SZLASZAM = new number where it is
-/// `oldNumber` in the three tables, and unlocks on every path. Returns the new number. Throws as
-/// nextNumber does, and EDatabaseError when no header row had `oldNumber`; nothing is renumbered
-/// then.
+/// `oldNumber` in the three tables and in `followingTables` (rows that belong to the invoice too,
+/// such as its settlements in KIEGY; locked with the others), and unlocks on every path. Returns
+/// the new number. Throws as nextNumber does, and EDatabaseError when no header row had
+/// `oldNumber`; nothing is renumbered then.
 int allocateNumber(TUniSQLDatabase& db, const Tini& ini, int method, int oldNumber, const QString& methodName,
-                   const QStringList& extraTables = {});
+                   const QStringList& extraTables = {}, const QStringList& followingTables = {});
 
 /// For tests and benchmarks: called by allocateNumber while it holds the lock, after the next
 /// number is read and before anything is renumbered. An empty function removes the hook.

@@ -622,6 +622,8 @@ void HeaderScreen::reject() {
 }
 
 bool HeaderScreen::handleDialogKey(QKeyEvent* event) {
+    // ESC and ENTER while a settlement row is typed belong to that row, not to the header.
+    if (settlements_ && settlements_->ownsKey(event)) return false;
     if (event->key() == Qt::Key_Down && focusWidget() == pkod_) {
         choosePartner();
         return true;

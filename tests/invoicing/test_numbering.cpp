@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "InvoicingFixture.h"
 #include "Numbering.h"
+#include "Settlements.h"
 #include "SqlSteps.h"
 
 namespace {
@@ -76,6 +77,15 @@ TEST_F(Numbering, HeaderLinesAndDeductionFollowTheInvoice) {
     addInvoice(kTemp, 0, 0, false);
     EXPECT_EQ(allocate(0), 9);
     EXPECT_TRUE(othersCanWrite());
+}
+
+TEST_F(Numbering, SettlementsTypedBeforeSavingFollowTheInvoice) {
+    settlements::ensureTable(db());
+    addInvoice(kTemp, 0, 1);
+    tdb.exec("insert into KIEGY (SZLASZAM, OSSZEG, FIZMOD) values (-1003, 400, 'B'), (-1003, 300, 'B'), (5, 10, 'B')");
+    EXPECT_EQ(numbering::allocateNumber(db(), ini, 0, kTemp, QStringLiteral("Átutalás"), {}, {QStringLiteral("KIEGY")}), 1);
+    EXPECT_EQ(rows("select SZLASZAM, OSSZEG from KIEGY order by SORSZAM"), (QStringList{"1|400", "1|300", "5|10"}));
+    tdb.exec("drop table KIEGY");
 }
 
 TEST_F(Numbering, FullRangeIsRefusedAndTheInvoiceKeepsItsTemporaryNumber) {
