@@ -13,6 +13,7 @@
 #include "Partners.h"
 #include "Prompt.h"
 #include "ReopenCode.h"
+#include "Settlements.h"
 #include "TAfak.h"
 #include "TFormDB.h"
 #include "TFormKeres.h"
@@ -472,10 +473,22 @@ bool TFormSzlabr::postHeader() {
     }
 }
 
+QStringList TFormSzlabr::followingTables() {
+    // With the settlements switched on, the header screen writes settlement rows under the number
+    // the invoice has while it is entered; they belong to the invoice like its lines.
+    if (!settlements::enabled(ctx_.programFolder.isEmpty() ? programFolder() : ctx_.programFolder)) return {};
+    try {
+        settlements::ensureTable(formDB_.DB1);
+    } catch (const EDatabaseError&) {
+        return {}; // no settlement table, no settlement rows to carry
+    }
+    return {QStringLiteral("KIEGY")};
+}
+
 int TFormSzlabr::allocateFinalNumber(int temporary, int method) {
     const QString name = methodName(method);
     try {
-        return numbering::allocateNumber(formDB_.DB1, ctx_.ini, method, temporary, name);
+        return numbering::allocateNumber(formDB_.DB1, ctx_.ini, method, temporary, name, {}, followingTables());
     } catch (const EDatabaseError& e) {
         // A full range (numbering::ERangeFull) or a refused statement: the invoice keeps its
         // temporary number and stays in the browser, to be saved again with F4.
@@ -514,14 +527,14 @@ bool temporaryNumberFree(TUniSQLDatabase& db, const QString& table, int temporar
 
 /// Deletes the lines and the deduction written under `temporary` for a header that was never
 /// saved (the header screen left, or its row refused by the server).
-void removeUnsavedRows(TUniSQLDatabase& db, const TFormDB& tables, int temporary) {
+void removeUnsavedRows(TUniSQLDatabase& db, const TFormDB& tables, const QStringList& following, int temporary) {
     QString error;
     if (!temporaryNumberFree(db, tables.szlafej, temporary, &error)) {
         if (!error.isEmpty()) prompt::error(QStringLiteral("HIBA!"), error);
         return; // a saved header keeps its rows
     }
     try {
-        for (const QString& table : {tables.szlatet, tables.levonas}) {
+        for (const QString& table : QStringList{tables.szlatet, tables.levonas} + following) {
             TUniSQLQuery q;
             q.setDatabase(&db);
             q.setSQL(QStringLiteral("DELETE FROM %1 WHERE SZLASZAM=:PSZLASZAM").arg(table));
@@ -588,7 +601,7 @@ void TFormSzlabr::newInvoice() {
         // Nothing of the abandoned invoice stays: its lines and deduction written under the
         // temporary number go with the header row.
         if (table_.state() != DatasetState::Browse) table_.cancel();
-        removeUnsavedRows(formDB_.DB1, formDB_, temporary);
+        removeUnsavedRows(formDB_.DB1, formDB_, followingTables(), temporary);
         reopenOn(before);
         grid_->setFocus();
         return;
@@ -801,6 +814,14 @@ void TFormSzlabr::storno() {
     auto discard = [this, temporary] {
         try {
             invoicecopy::discardInvoice(formDB_.DB1, temporary);
+            // Settlements typed in the header screen of the abandoned storno go with it.
+            for (const QString& table : followingTables()) {
+                TUniSQLQuery q;
+                q.setDatabase(&formDB_.DB1);
+                q.setSQL(QStringLiteral("DELETE FROM %1 WHERE SZLASZAM=:PSZLASZAM").arg(table));
+                q.SetParam(QStringLiteral("PSZLASZAM"), qint64(temporary));
+                q.ExecSQL();
+            }
         } catch (const EDatabaseError& e) {
             prompt::error(QStringLiteral("HIBA!"), e.message());
         }
@@ -831,7 +852,8 @@ void TFormSzlabr::storno() {
     if (ok && postHeader()) {
         const QString name = methodName(method);
         try {
-            stornoNumber = invoicecopy::finishStorno(formDB_.DB1, ctx_.ini, temporary, original, method, name);
+            stornoNumber =
+                invoicecopy::finishStorno(formDB_.DB1, ctx_.ini, temporary, original, method, name, followingTables());
         } catch (const EDatabaseError& e) {
             // Without its final number the storno invoice is not issued: a finalised invoice
             // under the temporary number could be neither changed nor numbered later.

@@ -137,6 +137,9 @@ private:
     QString methodName(int method);
     /// Takes the final number of the posted header under `temporary` and renumbers it. Returns the
     /// new number, or 0 when it failed (the message was shown; the invoice keeps its number).
+    /// Tables besides lines and deduction whose rows follow the invoice's number (KIEGY when the
+    /// settlements are switched on).
+    QStringList followingTables();
     int allocateFinalNumber(int temporary, int method);
     /// After a header with a temporary number was confirmed and posted: final number, reopen in
     /// number order on it, and Finalise when it is a draft.

@@ -6,6 +6,7 @@
 #include "DatasetModel.h"
 #include "InvoiceCopy.h"
 #include "Numbering.h"
+#include "Settlements.h"
 #include "SqlText.h"
 #include "TFormDB.h"
 #include "TFormKeres.h"
@@ -635,6 +636,32 @@ TEST_F(BrowserTest, LeavingANewInvoiceKeepsNothingOfIt) {
     EXPECT_EQ(counts(), before);
     EXPECT_EQ(br->currentNumber(), 7);
     EXPECT_EQ(br->model()->rowCount(), 1);
+}
+
+TEST_F(BrowserTest, SettlementsOfANewInvoiceFollowItOrGoWithIt) {
+    // Settlement rows typed in the header screen stand under the temporary number (-1003 here).
+    QFile marker(QDir(ctx.programFolder).filePath("kiegy.exe"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    settlements::ensureTable(ctx.formDB->DB1);
+    add(inv(7).state(1));
+    auto br = open();
+    {
+        tdb.exec("INSERT INTO KIEGY (SZLASZAM, OSSZEG, FIZMOD) VALUES (-1003, 400, 'B')");
+        prompts.yes(); // the line screen: recording an invoice without lines (gross 0)
+        ConfirmScreens screens([](TFormSzlafej& s) { s.name1()->setText("Fizető Kft."); });
+        key(*br, Qt::Key_Insert);
+        EXPECT_TRUE(screens.onHeader.ran());
+    }
+    EXPECT_EQ(q("SELECT CONCAT_WS('|',SZLASZAM,OSSZEG) FROM KIEGY"), "8|400.00");
+    {
+        tdb.exec("INSERT INTO KIEGY (SZLASZAM, OSSZEG, FIZMOD) VALUES (-1003, 50, 'B')");
+        OnModal<TFormSzlafej> onHeader([](TFormSzlafej& s) { s.megsemButton()->click(); });
+        key(*br, Qt::Key_Insert);
+        EXPECT_TRUE(onHeader.ran());
+    }
+    EXPECT_EQ(q("SELECT COUNT(*) FROM KIEGY WHERE SZLASZAM<0"), "0");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM KIEGY"), "1");
 }
 
 TEST_F(BrowserTest, AFullRangeKeepsTheInvoiceUnderItsTemporaryNumberUntilItCanBeNumbered) {
