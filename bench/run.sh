@@ -48,7 +48,11 @@ rc=0
 echo "== speed =="
 # Repetitions of the benchmarks are interleaved, so load from elsewhere on the machine falls
 # on ours and the baselines alike.
-"$bin/bench_db" --benchmark_enable_random_interleaving=true "$@" | tee "$work/speed.out" || rc=$?
+# Fixed malloc thresholds: glibc otherwise moves its mmap and trim thresholds by what ran earlier
+# in the process, so a "warm" pass could pay page faults again or not depending on the order of
+# the passes. The same setting holds for our passes and the baselines.
+GLIBC_TUNABLES=${GLIBC_TUNABLES:-glibc.malloc.mmap_threshold=4194304:glibc.malloc.trim_threshold=1073741824} \
+  "$bin/bench_db" --benchmark_enable_random_interleaving=true "$@" | tee "$work/speed.out" || rc=$?
 echo
 echo "== memory =="
 "$bin/bench_memory" "${memargs[@]}" || rc=$?
