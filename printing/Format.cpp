@@ -113,7 +113,7 @@ QString patternMask(const QString& value, const QString& mask) {
 }
 
 // A template after its "{TXT}".
-QString expandTemplate(const QString& value, const QString& body, const Lookup& lookup) {
+QString expandTemplate(const QString& value, const QString& body, const PlaceholderLookup& lookup) {
     if (value == kHide) return {};
     const qsizetype fmt = body.indexOf(kFmt);
     const QString text = fmt < 0 ? body : body.left(fmt);
@@ -177,7 +177,7 @@ bool ParseNumber(const QString& text, double* number) {
     return true;
 }
 
-QString Format(const QString& value, const QString& mask, const Lookup& lookup) {
+QString Format(const QString& value, const QString& mask, const PlaceholderLookup& lookup) {
     qsizetype lead = 0;
     while (lead < mask.size() && mask[lead].isSpace()) ++lead;
     if (QStringView(mask).mid(lead).startsWith(kTxt))

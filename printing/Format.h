@@ -27,7 +27,7 @@ bool ParseNumber(const QString& text, double* number);
 
 /// The placeholder lookup of templates: the value table entry of a name (the layout holder's
 /// Lookup, which also answers "LAPSZAM" and gives a single blank for an unknown name).
-using Lookup = std::function<QString(const QString& name)>;
+using PlaceholderLookup = std::function<QString(const QString& name)>;
 
 /// The printed text of `value` under a FIELD element's `mask`. Checked in this order:
 ///
@@ -67,6 +67,6 @@ using Lookup = std::function<QString(const QString& name)>;
 ///    - any other mask (also "$0", "Ft0" with a value): the value.
 /// The number masks "***Ft***", "$" and "Ft" leave a value that is not a number unchanged.
 /// Amounts wider than a 12.2 text keep every digit in "$" and "Ft" ("-123.456.789,00").
-QString Format(const QString& value, const QString& mask, const Lookup& lookup = {});
+QString Format(const QString& value, const QString& mask, const PlaceholderLookup& lookup = {});
 
 } // namespace printing

@@ -191,7 +191,7 @@ TEST(Format, Templates) {
     const QMap<QString, QString> table{{QStringLiteral("ARFOLY"), QStringLiteral("(1 EUR = 300 HUF)")},
                                        {QStringLiteral("LAPSZAM"), QStringLiteral("   2")},
                                        {QStringLiteral("TRICK"), QStringLiteral("{MEZO}")}};
-    const Lookup lookup = [&](const QString& name) { return table.value(name, QStringLiteral(" ")); };
+    const PlaceholderLookup lookup = [&](const QString& name) { return table.value(name, QStringLiteral(" ")); };
     const struct {
         const char* value;
         const char* mask;
@@ -213,6 +213,9 @@ TEST(Format, Templates) {
         {"{HIDE}", "{TXT}Kerekítés: {MEZO}", ""},
         {"{HIDE}", "{TXT}fix", ""},
         {"x", "{TXT}", ""},
+        {"v", "{TXT}<{MEZO}>{FMT}", "<v>"},           // an empty inner mask gives the value
+        {"v", "{TXT}{MEZO} Ft ", "v Ft "},            // blanks after the text are kept
+        {"v", "x{TXT}{MEZO}", "v"},                   // not a template: any other mask
         // The engine's rewritten foreign-currency mask: a text without {MEZO} prints as it stands.
         {"       27.00", "{TXT}         27,00 (8.100,00HUF){FMT}$", "         27,00 (8.100,00HUF)"},
     };
