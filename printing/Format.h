@@ -47,12 +47,14 @@ using PlaceholderLookup = std::function<QString(const QString& name)>;
 ///    - "" (no mask): the value;
 ///    - a value beginning with "---" or "===": the value (the engine's "no amount" marks);
 ///    - "***Ft***": the number rounded to whole (ties to even) between stars: "***1234***";
-///    - "$": grouped with ".", two decimals after ",", right-aligned in 14:
+///    - "$": the number's 12.2 text (rounded to hundredths as by Text122) grouped with ".", the
+///      two decimals after ",", right-aligned in 14:
 ///      1234567.89 → "  1.234.567,89", 27 → "         27,00", -0.5 → "         -0,50";
 ///    - "ww:dS" (third character ":", w two digits, d one digit, S the decimal separator, "." when
-///      blank or missing; "12:2,", "08:0"), meant for 12.2 texts: the integer part right-aligned
-///      in min(w − d − 1, 9) characters, S and d decimals; with d = 0 the integer part
-///      right-aligned in w characters and no decimals. Decimals are cut, not rounded
+///      blank or missing; "12:2,", "08:0"), meant for 12.2 texts: the last min(w − d − 1, 9)
+///      characters of the part before the point (9 in a 12.2 text: it comes out right-aligned),
+///      S and d decimals; with d = 0 the last w characters before the point and no decimals (no
+///      blanks are added to a shorter value). Decimals are cut, not rounded
 ///      ("     1234.56" → "     1234,56" with "12:2,", "    1234" with "08:0"); missing decimals
 ///      are filled with "0". Only blanks are cut from the left, never digits or the sign: a
 ///      number wider than the mask comes out wider. When w or d is not a number the mask is
