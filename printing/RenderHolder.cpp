@@ -31,7 +31,10 @@ bool LayoutHolder::startRun(const QString& pdfPath, QString* error) {
     pages_ = 0;
     base_ = 0;
     currentY_ = 0;
-    limit_ = settings_.paperHeight - 24;
+    // The PDF page (US Letter at 0.31 points a unit) holds less than an A4 sheet: a run that also
+    // writes a PDF breaks its pages within it, so that no line is lost off the PDF's page.
+    paper_ = pdfPath.isEmpty() ? settings_.paperHeight : std::min(settings_.paperHeight, kPdfPageHeight);
+    limit_ = paper_ - 24;
     footerDrawn_ = false;
     running_ = false;
     if (!targets_.begin(pdfPath, error)) return false;
@@ -64,11 +67,11 @@ QString LayoutHolder::lookup(const QString& name) const {
 // bottom of the paper.
 void LayoutHolder::footerStep() {
     if (pages_ >= 1) {
-        limit_ = settings_.paperHeight - 50;
+        limit_ = paper_ - 50;
         return;
     }
     const auto& footer = layout_.section(kFooterSection).elements;
-    limit_ = settings_.paperHeight;
+    limit_ = paper_;
     for (const auto& e : footer) limit_ = std::min(limit_, e.top);
 }
 
@@ -110,7 +113,7 @@ void LayoutHolder::drawItemBand() {
 
 void LayoutHolder::ensureLines(int lines) {
     if (!running_ || !failure_.isEmpty()) return;
-    if (lines * targets_.lineHeight() > settings_.paperHeight - currentY_) {
+    if (lines * targets_.lineHeight() > paper_ - currentY_) {
         footerStep();
         newPage();
     }
@@ -124,7 +127,7 @@ void LayoutHolder::drawClosingBand() {
     base_ = currentY_;
     if (limit_ < largestTop + base_) {
         breakPage();
-        limit_ = settings_.paperHeight - 24;
+        limit_ = paper_ - 24;
     }
     base_ = currentY_;
     drawBand(2);

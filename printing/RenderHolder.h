@@ -22,6 +22,8 @@
 // its smallest element top ends the item area of page 1, later pages end 50 units above the
 // bottom of the paper). A page breaks when the next item band would start within 100 units of
 // the item area's end; the note FOLYTATSTR is then written at the bottom of the page left.
+// When the run also writes a PDF, pages are broken within the PDF's page (kPdfPageHeight), so
+// the printed and the PDF pages are the same and nothing falls off the PDF.
 //
 // Printer jobs: the first page of every run is a job of its own (document 1), so that it can go
 // to another printer (the preprinted cheque form of the postal cheque payment); the other pages
@@ -56,7 +58,7 @@ struct RenderSettings {
     bool lineBars = false;          ///< [PRNINI] NEGYSZOGVONAL: level/upright lines as filled bars
     QString continuation = QStringLiteral("Folytatás a köv. lapon"); ///< FOLYTATSTR
     double printFontFactor = 1.0;   ///< "Resize.ini" PrintFontSzorzo / 100
-    int paperHeight = 2970;         ///< height of the paper in force, in 0.1 mm
+    int paperHeight = 2970;         ///< height of the paper in force, in 0.1 mm (see kPdfPageHeight)
     QString pictureFolder;          ///< where relative picture names (and the file name part of
                                     ///< Windows paths that do not exist here) are looked for
 };
@@ -78,6 +80,9 @@ public:
     static constexpr int kMaxValues = 400;
     static constexpr int kMaxValueName = 20;
     static constexpr int kMaxValueText = 80;
+    /// Height of the PDF page in layout units (792 points / 0.31): a run with a PDF paginates on
+    /// the smaller of this and the paper.
+    static constexpr int kPdfPageHeight = 2554;
 
     LayoutHolder();
 
@@ -139,6 +144,7 @@ private:
     bool running_ = false;
     bool footerDrawn_ = false;
     QString failure_;
+    int paper_ = 0;
     int pages_ = 0;
     int base_ = 0;
     int currentY_ = 0;

@@ -216,15 +216,13 @@ TEST(LayoutHolder, PaginationAndPrinterJobs) {
         {51, 2, {1, 1}},  // page 2 holds 27 (200..2900 of 2920)
         {52, 3, {1, 2}},
     };
-    QTemporaryDir dir;
     for (const auto& c : cases) {
         LayoutHolder h;
         h.layout() = pagedLayout();
         std::vector<int> sunk;
         h.setDocumentSink([&](const RecordedDocument& d) { sunk.push_back(d.number); });
         h.setFormatter([](const QString& value, const QString& mask) { return mask + value; });
-        const QString pdf = dir.filePath(QStringLiteral("p%1.pdf").arg(c.items));
-        ASSERT_TRUE(h.startRun(pdf));
+        ASSERT_TRUE(h.startRun({}));
         h.set(QStringLiteral("SZNEV1"), QStringLiteral("Szállító Kft."));
         for (int i = 1; i <= c.items; ++i) {
             h.set(QStringLiteral("CIKKSZ"), QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')));
@@ -245,7 +243,6 @@ TEST(LayoutHolder, PaginationAndPrinterJobs) {
         }
         EXPECT_EQ(jobPages, c.jobPages) << what;
         EXPECT_EQ(sunk, (c.jobPages.size() == 1 ? std::vector<int>{1} : std::vector<int>{1, 2})) << what;
-        EXPECT_EQ(pdfPages(testsupport::readFile(pdf)), c.pages) << what;
 
         for (size_t p = 0; p < pages.size(); ++p) {
             const Trace t = trace(pages[p]);
@@ -271,6 +268,37 @@ TEST(LayoutHolder, PaginationAndPrinterJobs) {
             // Same font, so the item's baseline lies (band top + 10) where the header's lies at 50.
             EXPECT_EQ(item->baseline.y() - head->baseline.y(), 200 + band * 100 + 10 - 50) << what << ": item " << i;
         }
+    }
+}
+
+TEST(LayoutHolder, APdfRunBreaksPagesWithinTheLetterPage) {
+    QTemporaryDir dir;
+    for (const int items : {21, 60}) {
+        LayoutHolder h;
+        Layout l = pagedLayout();
+        l.sections[3].elements = {txt(100, 2300, QStringLiteral("LÁB"))};
+        h.layout() = l;
+        const QString pdf = dir.filePath(QStringLiteral("p%1.pdf").arg(items));
+        ASSERT_TRUE(h.startRun(pdf));
+        for (int i = 1; i <= items; ++i) {
+            h.set(QStringLiteral("CIKKSZ"), QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')));
+            h.drawItemBand();
+        }
+        h.drawClosingBand();
+        QString error;
+        ASSERT_TRUE(h.endRun(&error)) << error.toStdString();
+        int seen = 0;
+        for (const auto& d : h.documents())
+            for (const auto& page : d.pages) {
+                const Trace t = trace(page);
+                for (const auto& x : t.texts) {
+                    EXPECT_LT(x.baseline.y(), LayoutHolder::kPdfPageHeight) << x.text.toStdString();
+                    if (x.text.startsWith(QLatin1Char('T'))) ++seen;
+                }
+            }
+        EXPECT_EQ(seen, items);
+        EXPECT_EQ(pdfPages(testsupport::readFile(pdf)), h.pageCount()) << items;
+        EXPECT_EQ(h.pageCount(), items == 21 ? 2 : 3) << "page 1 ends at the footer (2300), later ones at 2504";
     }
 }
 
@@ -391,7 +419,7 @@ TEST(LayoutHolder, PdfEmbedsFontsWithEveryHungarianLetter) {
     const QString pdf = dir.filePath("ekezet.pdf");
     ASSERT_TRUE(h.startRun(pdf));
     h.set(QStringLiteral("PNEV1"), QStringLiteral("Őrző Űrhajó Kft."));
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 110; ++i) {
         h.set(QStringLiteral("MEGN"), QStringLiteral("tétel %1 ő ű").arg(i));
         h.drawItemBand();
     }
