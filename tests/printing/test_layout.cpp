@@ -352,3 +352,58 @@ TEST(LayoutReader, LoadOfAMissingFileGivesAnEmptyLayout) {
     EXPECT_FALSE(load(dir.filePath("rossz.frm"), {}, l, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("ROSSZ.FRM\" nyomtatási kép hibás, 2. sor"))) << error.toStdString();
 }
+
+namespace {
+
+QStringList names(const Section& s, Kind kind) {
+    QStringList out;
+    for (const auto& e : s.elements)
+        if (e.kind == kind) out << e.name;
+    return out;
+}
+
+} // namespace
+
+TEST(DefaultLayouts, AreCanonicalAndHoldEveryFieldOfTheirBands) {
+    const QString data = QStringLiteral(BILVORA_SOURCE_DIR "/data/");
+    const struct {
+        const char* file;
+        int sections;
+        std::vector<std::pair<int, QStringList>> fields; // section, names
+    } cases[] = {
+        {"SZLA.FRM",
+         4,
+         {{0, {"FOCIM", "STORNO", "PLDSTR", "SZLASZAM", "LAPSZAM", "SZNEV1", "SZNEV2", "SZNEV3", "SZNEV4", "SZNEV5",
+               "EUADOSZSTR", "SZEUADOSZF", "PNEV1", "PNEV2", "IRSZ", "VAROS", "CIM", "ADOSZ", "EUADSZFULL", "PKOD",
+               "FIZMOD", "SZLATELJ", "SZLAKELT", "SZLAHATI", "PENZNEM", "ARFOLY"}},
+          {1, {"CIKKSZ", "MEGN", "TERMJELZ", "MENNYIS", "MEEGYS", "EGYSAR", "NETTO", "AFA", "AFAERT", "BRUTTO"}},
+          {2, {"SZNETTO", "SZAFA", "SZBRUTTO", "DKAFA0", "DALAP0", "DAFA0", "DBRUTTO0", "DKAFA3", "DALAP3", "DAFA3",
+               "DBRUTTO3", "DAFAJM", "CIMLETKER", "SZFIZET", "PENZNEM", "AZAZ", "AFTS_SZAFA", "MEGJ1"}},
+          {3, {"SZLASZAM", "PLDSTR"}}}},
+        {"BORI.FRM", 3, {{1, {"SZNEV1", "SZNEV2", "SZNEV3", "PNEV1", "PNEV2", "VAROS", "CIM", "IRSZ"}}}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = readFile(data + c.file);
+        Layout l;
+        QString error;
+        ASSERT_TRUE(parse(bytes, c.file, {}, l, &error)) << error.toStdString();
+        EXPECT_EQ(l.documentName, c.file);
+        EXPECT_EQ(static_cast<int>(l.sections.size()), c.sections) << c.file;
+        QByteArray again;
+        ASSERT_TRUE(write(l, c.file, {}, again, &error)) << error.toStdString();
+        EXPECT_EQ(again, bytes) << c.file << " is in the canonical form";
+        for (const auto& [section, wanted] : c.fields) {
+            const QStringList have = names(l.section(section), Kind::Field);
+            for (const auto& n : wanted) EXPECT_TRUE(have.contains(n)) << c.file << " section " << section << ": " << n.toStdString();
+        }
+        // Everything lies on the US Letter PDF page (0.31 points a unit): nothing is cut off there.
+        l.forEachElement([&](const Element& e) {
+            EXPECT_LE(e.right, 1974) << c.file << " " << e.name.toStdString() << e.text.toStdString();
+            EXPECT_LE(e.bottom, 2554) << c.file << " " << e.name.toStdString() << e.text.toStdString();
+        });
+    }
+    // The invoice's transfer note is left out of cash invoices.
+    Layout l;
+    ASSERT_TRUE(load(data + "SZLA.FRM", {}, l));
+    EXPECT_EQ(names(l.section(2), Kind::Text).count("@IFNOTKP"), 3);
+}

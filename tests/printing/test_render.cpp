@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -26,6 +27,7 @@ struct Trace {
     struct Text {
         QString text;
         QPointF baseline;
+        QFont font;
     };
     struct Rect {
         QRectF rect;
@@ -56,7 +58,7 @@ public:
     }
     void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { t_.images.push_back(r); }
     void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { t_.images.push_back(r); }
-    void drawTextItem(const QPointF& p, const QTextItem& item) override { t_.texts.push_back({item.text(), p}); }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override { t_.texts.push_back({item.text(), p, item.font()}); }
     void drawLines(const QLineF* l, int n) override { t_.lines.insert(t_.lines.end(), l, l + n); }
     void drawLines(const QLine* l, int n) override {
         for (int i = 0; i < n; ++i) t_.lines.emplace_back(l[i]);
@@ -459,4 +461,129 @@ TEST(LayoutHolder, PdfEmbedsFontsWithEveryHungarianLetter) {
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
     }
+}
+
+namespace {
+
+// Stands in for the print engine's Format: templates with {MEZO} and {NAME} placeholders; other
+// masks print the value (the test enters amounts already in their printed 14-character form).
+QString sampleFormat(const LayoutHolder& h, const QString& value, const QString& mask) {
+    if (!mask.trimmed().startsWith(QLatin1String("{TXT}"))) return value;
+    if (value == QLatin1String("{HIDE}")) return {};
+    QString text = mask.trimmed().mid(5);
+    const qsizetype fmt = text.indexOf(QLatin1String("{FMT}"));
+    if (fmt >= 0) text = text.left(fmt);
+    static const QRegularExpression placeholder(QStringLiteral("\\{([A-Z0-9_]+)\\}"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        out += m.captured(1) == QLatin1String("MEZO") ? value : h.lookup(m.captured(1));
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+QString amount(double v) {
+    QString s = QString::number(std::abs(v), 'f', 2);
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    for (qsizetype i = s.indexOf(QLatin1Char(',')) - 3; i > 0; i -= 3) s.insert(i, QLatin1Char('.'));
+    return ((v < 0 ? QStringLiteral("-") : QString()) + s).rightJustified(14, QLatin1Char(' '));
+}
+
+// Draws the shipped invoice layout with a full set of values, as the print engine fills them.
+void printSampleInvoice(LayoutHolder& h, int lines, int paymentMethod, const QString& pdf) {
+    QString error;
+    ASSERT_TRUE(h.load(QStringLiteral(BILVORA_SOURCE_DIR "/data/SZLA.FRM"), {}, &error)) << error.toStdString();
+    h.setFormatter([&h](const QString& v, const QString& m) { return sampleFormat(h, v, m); });
+    h.setPaymentMethod(paymentMethod);
+    ASSERT_TRUE(h.startRun(pdf, &error)) << error.toStdString();
+    const std::vector<std::pair<const char*, QString>> head = {
+        {"FOCIM", QStringLiteral("SZÁMLA")}, {"STORNO", QStringLiteral(" ")},
+        {"PLDSTR", QStringLiteral("ELSŐ, EREDETI PÉLDÁNY")}, {"SZLASZAM", QStringLiteral("A000123")},
+        {"SZNEV1", QStringLiteral("Őrségi Űrtechnika Kereskedelmi Kft.")}, {"SZNEV2", QStringLiteral("9941 Őriszentpéter, Városszer utca 112.")},
+        {"SZNEV3", QStringLiteral("Tel.: +36 94 555 123, info@orsegi-urtechnika.hu")},
+        {"SZNEV4", QStringLiteral("OTP Bank 11747006-20123456-00000000")}, {"SZNEV5", QStringLiteral("12345678-2-18")},
+        {"EUADOSZSTR", QStringLiteral("Közösségi adószám:")}, {"SZEUADOSZF", QStringLiteral("HU12345678")},
+        {"PNEV1", QStringLiteral("Kiss Árvíztűrő és Tükörfúrógép Bt.")}, {"PNEV2", QStringLiteral("Ügyintéző: Nagy Ödön")},
+        {"IRSZ", QStringLiteral("1117")}, {"VAROS", QStringLiteral("Budapest")}, {"CIM", QStringLiteral("Október huszonharmadika utca 18. II/4.")},
+        {"ADOSZ", QStringLiteral("87654321-2-43")}, {"EUADSZFULL", QStringLiteral("Közösségi adószám: HU87654321")},
+        {"PKOD", QStringLiteral("V-0042")}, {"FIZMOD", QStringLiteral("Átutalás")}, {"SZLATELJ", QStringLiteral("2026.12.14")},
+        {"SZLAKELT", QStringLiteral("2026.12.16")}, {"SZLAHATI", QStringLiteral("2026.12.31")}, {"PENZNEM", QStringLiteral("EUR")},
+        {"ARFOLY", QStringLiteral("(1 EUR = 389.12 HUF)")}, {"SZNETTO", amount(123456.78)}, {"SZAFA", amount(33333.33)},
+        {"SZBRUTTO", amount(156790.11)}, {"SZFIZET", amount(156790.11)}, {"CIMLETKER", QStringLiteral("{HIDE}")},
+        {"DKAFA0", QStringLiteral("27%")}, {"DALAP0", amount(100000)}, {"DAFA0", amount(27000)}, {"DBRUTTO0", amount(127000)},
+        {"DKAFA1", QStringLiteral("5%")}, {"DALAP1", amount(20000)}, {"DAFA1", amount(1000)}, {"DBRUTTO1", amount(21000)},
+        {"DKAFA2", QStringLiteral("Tárgyi adómentes")}, {"DALAP2", amount(3456.78)}, {"DAFA2", amount(0)}, {"DBRUTTO2", amount(3456.78)},
+        {"DAFAJM", QStringLiteral("Tárgyi adómentes")}, {"MEGJ1", QStringLiteral("Szállítás: 2026.12.14, saját gépkocsival")},
+        {"AZAZ", QStringLiteral("Egyszázötvenhatezer-hétszázkilencven")},
+        {"AFTS_SZAFA", QStringLiteral("  12.970.833,00")},
+    };
+    for (const auto& [name, value] : head) h.set(QString::fromLatin1(name), value);
+    for (int i = 1; i <= lines; ++i) {
+        h.set(QStringLiteral("CIKKSZ"), QStringLiteral("ŐR-%1").arg(10000 + i));
+        h.set(QStringLiteral("MEGN"), QStringLiteral("Űrhajócsavar M8×40 horganyzott, tűzőgép %1").arg(i).left(38));
+        h.set(QStringLiteral("TERMJELZ"), QStringLiteral("7318.15"));
+        h.set(QStringLiteral("MENNYIS"), QStringLiteral("12345,00"));
+        h.set(QStringLiteral("MEEGYS"), QStringLiteral("doboz"));
+        h.set(QStringLiteral("EGYSAR"), amount(1234567.89));
+        h.set(QStringLiteral("NETTO"), amount(98765432.10));
+        h.set(QStringLiteral("AFA"), QStringLiteral("27"));
+        h.set(QStringLiteral("AFAERT"), amount(26666666.67));
+        h.set(QStringLiteral("BRUTTO"), amount(125432098.77));
+        h.drawItemBand();
+    }
+    h.ensureLines(1);
+    h.drawClosingBand();
+    ASSERT_TRUE(h.endRun(&error)) << error.toStdString();
+}
+
+} // namespace
+
+TEST(DefaultInvoiceLayout, NothingOverlapsAndAHundredLinesTakeThreePages) {
+    QTemporaryDir dir;
+    for (const int lines : {3, 100}) {
+        LayoutHolder h;
+        const QString pdf = dir.filePath(QStringLiteral("szla%1.pdf").arg(lines));
+        printSampleInvoice(h, lines, 2, pdf);
+        EXPECT_EQ(h.pageCount(), lines == 3 ? 1 : 3) << lines;
+        EXPECT_EQ(pdfPages(testsupport::readFile(pdf)), h.pageCount());
+        int page = 0;
+        for (const auto& d : h.documents())
+            for (const auto& p : d.pages) {
+                ++page;
+                const Trace t = trace(p);
+                if (qEnvironmentVariableIsSet("KEEP_PNG")) { // to look at the pages: KEEP_PNG=<folder>
+                    QImage image(1050, 1485, QImage::Format_RGB32);
+                    image.fill(Qt::white);
+                    QPainter painter(&image);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    painter.scale(0.5, 0.5);
+                    painter.drawPicture(0, 0, *p);
+                    painter.end();
+                    image.save(qEnvironmentVariable("KEEP_PNG") + QStringLiteral("/szla%1-%2.png").arg(lines).arg(page));
+                }
+                std::vector<std::pair<QString, QRectF>> boxes;
+                for (const auto& x : t.texts) {
+                    if (x.text.trimmed().isEmpty()) continue;
+                    const QFontMetricsF fm(x.font);
+                    // Leading blanks of right-aligned amounts are room, not ink.
+                    const qsizetype blanks = x.text.size() - QString(x.text).remove(QRegularExpression(QStringLiteral("^ +"))).size();
+                    const double left = x.baseline.x() + fm.horizontalAdvance(x.text.left(blanks));
+                    const QRectF box(left, x.baseline.y() - fm.ascent() + 1, fm.horizontalAdvance(x.text.trimmed()), fm.ascent() + fm.descent() - 2);
+                    for (const auto& [other, b] : boxes)
+                        EXPECT_FALSE(box.intersects(b)) << lines << " lines, page " << page << ": \"" << x.text.toStdString()
+                                                        << "\" overlaps \"" << other.toStdString() << "\"";
+                    EXPECT_LE(box.right(), 1974) << x.text.toStdString() << " runs off the PDF page";
+                    EXPECT_LE(box.bottom(), LayoutHolder::kPdfPageHeight) << x.text.toStdString();
+                    boxes.emplace_back(x.text, box);
+                }
+                EXPECT_EQ(t.count(QStringLiteral("Kérjük, a fizetendő összeget a fenti bankszámlára")), page == h.pageCount() ? 1 : 0);
+            }
+    }
+    // A cash invoice leaves the transfer note out.
+    LayoutHolder cash;
+    printSampleInvoice(cash, 3, 1, {});
+    EXPECT_EQ(trace(cash.documents().at(0).pages.at(0)).count(QStringLiteral("feltüntetve.")), 0);
 }
