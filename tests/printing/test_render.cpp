@@ -587,3 +587,38 @@ TEST(DefaultInvoiceLayout, NothingOverlapsAndAHundredLinesTakeThreePages) {
     printSampleInvoice(cash, 3, 1, {});
     EXPECT_EQ(trace(cash.documents().at(0).pages.at(0)).count(QStringLiteral("feltüntetve.")), 0);
 }
+
+TEST(DefaultEnvelopeLayout, OneItemBandAddressesTheEnvelope) {
+    LayoutHolder h;
+    QString error;
+    ASSERT_TRUE(h.load(QStringLiteral(BILVORA_SOURCE_DIR "/data/BORI.FRM"), {}, &error)) << error.toStdString();
+    ASSERT_TRUE(h.startRun({}));
+    const QStringList order = {"PNEV1", "PNEV2", "VAROS", "CIM", "IRSZ"};
+    const QStringList values = {"Kiss Árvíztűrő és Tükörfúrógép Bt.", "Ügyintéző: Nagy Ödön", "Budapest", "Október huszonharmadika utca 18.", "1117"};
+    for (int i = 0; i < order.size(); ++i) h.set(order[i], values[i]);
+    for (int i = 1; i <= 3; ++i) h.set(QStringLiteral("SZNEV%1").arg(i), QStringLiteral("Szállító sor %1 ŐŰ").arg(i));
+    h.drawItemBand();
+    ASSERT_TRUE(h.endRun(&error)) << error.toStdString();
+    ASSERT_EQ(h.documents().size(), 1u);
+    ASSERT_EQ(h.documents()[0].pages.size(), 1u);
+    const auto& page = h.documents()[0].pages[0];
+    if (qEnvironmentVariableIsSet("KEEP_PNG")) {
+        QImage image(1100, 600, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(0.5, 0.5);
+        painter.drawPicture(0, 0, *page);
+        painter.end();
+        image.save(qEnvironmentVariable("KEEP_PNG") + QStringLiteral("/bori.png"));
+    }
+    const Trace t = trace(page);
+    double lastY = 0;
+    for (const auto& v : values) {
+        const auto* x = t.find(v);
+        ASSERT_NE(x, nullptr) << v.toStdString();
+        EXPECT_GT(x->baseline.y(), lastY) << "the address reads top down: name, town, street, postcode";
+        EXPECT_GE(x->baseline.x(), 1000) << "the address stands in the right half";
+        lastY = x->baseline.y();
+    }
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(t.count(QStringLiteral("Szállító sor %1 ŐŰ").arg(i)), 1);
+}
