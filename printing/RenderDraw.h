@@ -1,0 +1,108 @@
+#pragma once
+// Drawing layout elements onto the two targets of a print run at once:
+//
+// - the page recorder: one QPicture per page, drawn in layout units (0.1 mm, origin at the top
+//   left of the paper, no transform). To print or show a page, play the picture onto a painter
+//   scaled by (device dots per 0.1 mm), for a QPrinter `painter.scale(dpi / 254.0, dpi / 254.0)`;
+//   pages are grouped into documents (printer jobs), see RenderHolder.h.
+// - the PDF: a US Letter page (612 x 792 points) drawn through QPdfWriter at 72 dpi, so that one
+//   device unit is a point; layout units become points by the factor 0.31.
+//
+// Fonts. Recorder: the element's font at Round(internal size x print factor x 6.4) points of the
+// legacy canvas, i.e. 4/3 of that in 0.1 mm as Qt pixel size. PDF: Round(internal size x print
+// factor x 2.5) points in the base font chosen by the font name (HELVET -> Helvetica, COURIER ->
+// Courier, any other Times; bold -> Bold, underline -> Oblique/Italic, italic alone no change).
+// The base fonts and the Windows font names (Arial, Times New Roman, Courier New) are drawn with
+// the installed metric-compatible TrueType families (Liberation Sans/Serif/Mono), or DejaVu
+// Sans/Serif/Sans Mono when Liberation is missing; Qt embeds their subsets into the PDF, so every
+// Hungarian letter (ő ű Ő Ű) prints and can be copied out of the file.
+#include "Layout.h"
+
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPdfWriter;
+class QSaveFile;
+
+namespace render {
+
+inline constexpr double kPdfFactor = 0.31;
+inline constexpr int kUnitsPerInch = 254; ///< layout units (0.1 mm) per inch
+
+enum class BaseFont { Times, Helvetica, Courier };
+
+/// The PDF base font of a layout font name (upper-cased: HELVET, COURIER, else Times).
+BaseFont baseFontOf(const QString& fontName);
+/// The installed family that draws a base font (Liberation when installed, else DejaVu).
+QString familyOf(BaseFont base);
+/// The PDF font of an element font, `points` large (pixel size at 72 dpi).
+QFont pdfFont(const QString& fontName, std::uint8_t style, int points);
+/// The recorder font of a TXT or FIELD element, in 0.1 mm pixel size.
+QFont recorderFont(const QString& fontName, std::uint8_t style, int internalSize, double printFontFactor);
+
+/// Round half to even, as the print code rounds everywhere.
+int roundEven(double v);
+
+/// One recorded page.
+using Page = std::shared_ptr<QPicture>;
+
+/// The recorder and the PDF writer of one run, drawn together. Not copyable.
+class DrawTargets {
+public:
+    DrawTargets();
+    ~DrawTargets();
+    DrawTargets(const DrawTargets&) = delete;
+    DrawTargets& operator=(const DrawTargets&) = delete;
+
+    /// Opens the first page of both targets. With an empty `pdfPath` no PDF is drawn. The PDF is
+    /// written into a temporary file renamed into place by end(), so a broken run leaves no PDF
+    /// that looks finished. False, with a Hungarian message, when the PDF cannot be started.
+    bool begin(const QString& pdfPath, QString* error);
+    /// Ends the current recorder page and gives back the pages recorded since the last call.
+    std::vector<Page> takeRecorderDocument();
+    /// A new recorder page (the first after takeRecorderDocument() opens a new document).
+    void newRecorderPage();
+    void newPdfPage();
+    /// Finishes both targets; the PDF file replaces any old file of its name. False, with a
+    /// Hungarian message, when the PDF could not be written (no file is then left behind).
+    bool end(QString* error);
+    /// Drops the run: the PDF is not written.
+    void abandon();
+    bool pdfOpen() const { return pdfPainter_ != nullptr; }
+
+    /// Draws a text with its top left corner at (x, y) in layout units on the recorder and at
+    /// (Round(x * 0.31) + 5, Round(y * 0.31) + 5) points in the PDF. Returns the recorder's
+    /// height of "My" in the font, in layout units.
+    int text(int x, int y, const QString& text, const QFont& recorder, const QFont& pdf);
+    /// The continuation note: recorder (1000, y), PDF Times 14 pt at (300, y * 0.31).
+    void continuation(int y, const QString& text);
+    /// LINE: pen of `width` units, or a filled bar when `bars` and the line is level or upright.
+    void line(int left, int top, int right, int bottom, int width, bool bars);
+    void border(int left, int top, int right, int bottom, int width);
+    /// A picture stretched into the box, `copies` times one unit further right and down.
+    void picture(const QImage& image, int left, int top, int right, int bottom, int copies);
+    /// The height of "Hy" in the font last used on the recorder, in layout units.
+    int lineHeight() const;
+
+private:
+    void openRecorderPage();
+    void closeRecorderPage();
+
+    std::vector<Page> pages_;
+    Page current_;
+    std::unique_ptr<QPainter> recPainter_;
+    std::unique_ptr<QSaveFile> pdfFile_;
+    std::unique_ptr<QPdfWriter> pdf_;
+    std::unique_ptr<QPainter> pdfPainter_;
+    QFont lastFont_;
+};
+
+} // namespace render
