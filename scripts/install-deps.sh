@@ -9,7 +9,7 @@ packages=(
   libmariadb-dev libmariadb3 mariadb-server mariadb-client
   libzip-dev libcurl4-openssl-dev libfreexl-dev libsodium-dev
   libgtest-dev libbenchmark-dev
-  fonts-dejavu-core xauth xvfb
+  fonts-dejavu-core fonts-liberation2 poppler-utils xauth xvfb
 )
 
 missing=()
