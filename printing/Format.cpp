@@ -84,12 +84,12 @@ bool columnMask(const QString& value, const QString& mask, QString* out) {
 
 // "Cstart,len". False when start or len is not a positive number.
 bool substringMask(const QString& value, const QString& mask, QString* out) {
-    const QString spec = mask.mid(1);
-    const qsizetype comma = spec.indexOf(QLatin1Char(','));
+    const QString range = mask.mid(1);
+    const qsizetype comma = range.indexOf(QLatin1Char(','));
     if (comma < 0) return false;
     bool startOk = false, lengthOk = false;
-    const int start = spec.left(comma).trimmed().toInt(&startOk);
-    const int length = spec.mid(comma + 1).trimmed().toInt(&lengthOk);
+    const int start = range.left(comma).trimmed().toInt(&startOk);
+    const int length = range.mid(comma + 1).trimmed().toInt(&lengthOk);
     if (!startOk || !lengthOk || start <= 0 || length <= 0) return false;
     *out = value.mid(start - 1, length);
     return true;
