@@ -1,5 +1,6 @@
 #pragma once
 #include "BaseDialog.h"
+#include "BrowseCursor.h"
 #include "TUniSQLTable.h"
 
 #include <QStringList>
@@ -131,8 +132,6 @@ private:
     void reopenOnCurrent();
     /// Moves to the invoice `number`, looking from row `fromRow` (0-based) on; false when none.
     bool moveToNumber(int number, int fromRow = 0);
-    void syncGridToTable();
-    void syncTableToGrid();
     /// The FIZMOD text of payment method position `method` (for messages).
     QString methodName(int method);
     /// Takes the final number of the posted header under `temporary` and renumbers it. Returns the
@@ -156,6 +155,7 @@ private:
     TUniSQLTable levonas_;
     DatasetModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
+    BrowseCursor cursor_;
     ToszlopKezelo* keeper_ = nullptr;
     TFormKeres* keres_ = nullptr;
     QPushButton* btnNumber_ = nullptr;
@@ -180,7 +180,6 @@ private:
     Order order_ = Order::Number;
     Start start_ = Start::Configured;
     bool choose_ = false;
-    bool syncing_ = false;
     int busy_ = 0;
     int activations_ = 0;
     int chosen_ = 0;

@@ -112,6 +112,7 @@ void TFormSzlatet::build() {
     grid_ = makeBrowseGrid(this);
     grid_->setModel(model_);
     grid_->setTabKeyNavigation(false);
+    cursor_.attach(*table_, *model_, *grid_);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { syncTableToGrid(); });
     connect(table_.get(), &Dataset::scrolled, this, [this] { syncGridToTable(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { syncGridToTable(); });
@@ -496,16 +497,9 @@ int TFormSzlatet::lastTetel() {
 }
 
 void TFormSzlatet::moveToTetel(int tetel) {
-    Field* f = table_->findField(QStringLiteral("TETEL"));
-    if (!f) return;
-    const int n = table_->recordCount();
-    for (int row = 0; row < n; ++row) {
-        if (table_->rowVisible(row) && table_->peekValue(row, *f).toInt() == tetel) {
-            table_->setRecNo(row + 1);
-            return;
-        }
-    }
-    table_->last();
+    const QString field = QStringLiteral("TETEL");
+    if (table_->findField(field) && !cursor_.moveTo(field, [tetel](const QVariant& v) { return v.toInt() == tetel; }))
+        table_->last();
 }
 
 void TFormSzlatet::startAppend() {
@@ -839,31 +833,13 @@ bool TFormSzlatet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormSzlatet::syncGridToTable() {
-    if (syncing_ || !table_->active() || table_->state() != DatasetState::Browse || table_->isEmpty()) {
-        if (mode_ == Mode::Browse && !syncing_) loadFields();
-        return;
-    }
-    const int row = model_->rowOfRecNo(table_->recNo());
-    if (row >= 0) {
-        const QModelIndex current = grid_->currentIndex();
-        if (!current.isValid() || current.row() != row) {
-            syncing_ = true;
-            grid_->setCurrentIndex(model_->index(row, current.isValid() ? current.column() : 0));
-            grid_->scrollTo(grid_->currentIndex());
-            syncing_ = false;
-        }
-    }
+    if (cursor_.syncing()) return;
+    cursor_.syncGridToTable();
     if (mode_ == Mode::Browse) loadFields();
 }
 
 void TFormSzlatet::syncTableToGrid() {
-    if (syncing_ || !table_->active() || table_->state() != DatasetState::Browse) return;
-    const int recNo = model_->recNoOfRow(grid_->currentIndex().row());
-    if (recNo < 1 || recNo == table_->recNo()) return;
-    syncing_ = true;
-    table_->setRecNo(recNo);
-    syncing_ = false;
-    loadFields();
+    if (cursor_.syncTableToGrid()) loadFields();
 }
 
 // ---- Entry point ------------------------------------------------------------------------------

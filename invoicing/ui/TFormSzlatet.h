@@ -1,5 +1,6 @@
 #pragma once
 #include "BaseDialog.h"
+#include "BrowseCursor.h"
 #include "LineRules.h"
 
 #include <QDate>
@@ -128,7 +129,7 @@ private:
     bool linesChanged_ = false;
     bool startAppend_ = false;
     bool shown_ = false;
-    bool syncing_ = false;
+    BrowseCursor cursor_;
     // The article as found by the last look-up.
     struct Article {
         QString code, name, unit, tariff, msz;
