@@ -502,38 +502,23 @@ void TFormSzlatet::moveToTetel(int tetel) {
         table_->last();
 }
 
-void TFormSzlatet::startAppend() {
-    if (!editable_ || mode_ != Mode::Browse || !table_->active()) return;
-    try {
-        nextTetel_ = lastTetel() + 1;
-        table_->append();
-        setInteger(*table_, "SZLASZAM", number_);
-        setInteger(*table_, "TETEL", nextTetel_);
-        setNumber(*table_, "MENNYIS", 1);
-    } catch (const EDatabaseError& e) {
-        if (table_->state() != DatasetState::Browse) table_->cancel();
-        prompt::error(QStringLiteral("HIBA!"), e.message());
-        return;
-    }
-    loadFields();
-    articleValid_ = false;
-    workNumberRule_.clear();
-    articleRow_ = Article{};
-    setMode(Mode::Append);
-    article_->setFocus();
-}
+void TFormSzlatet::startAppend() { startNewLine(Mode::Append); }
 
-void TFormSzlatet::startInsert() {
+void TFormSzlatet::startInsert() { startNewLine(Mode::Insert); }
+
+void TFormSzlatet::startNewLine(Mode mode) {
     if (!editable_ || mode_ != Mode::Browse || !table_->active()) return;
     try {
-        nextTetel_ = table_->isEmpty() ? 1 : integer(*table_, "TETEL");
-        // The lines from this one on move up when the new line is saved (saveLine), so a line
-        // abandoned or never saved leaves the numbers as they were.
+        // An inserted line takes the current line's number: the lines from it on move up when the
+        // new line is saved (saveLine), so a line abandoned or never saved leaves the numbers as
+        // they were.
+        if (mode == Mode::Insert) nextTetel_ = table_->isEmpty() ? 1 : integer(*table_, "TETEL");
+        else nextTetel_ = lastTetel() + 1;
         table_->append();
         setInteger(*table_, "SZLASZAM", number_);
         setInteger(*table_, "TETEL", nextTetel_);
         setNumber(*table_, "MENNYIS", 1);
-        setText(*table_, "MSZ", lastWorkNumber_);
+        if (mode == Mode::Insert) setText(*table_, "MSZ", lastWorkNumber_);
     } catch (const EDatabaseError& e) {
         if (table_->state() != DatasetState::Browse) table_->cancel();
         prompt::error(QStringLiteral("HIBA!"), e.message());
@@ -543,7 +528,7 @@ void TFormSzlatet::startInsert() {
     articleValid_ = false;
     workNumberRule_.clear();
     articleRow_ = Article{};
-    setMode(Mode::Insert);
+    setMode(mode);
     article_->setFocus();
 }
 

@@ -93,6 +93,8 @@ private:
     void build();
     void openLines(int tetel = 0);
     void setMode(Mode mode);
+    /// A new line at the end (Append) or before the current one (Insert), opened for typing.
+    void startNewLine(Mode mode);
     void loadFields();
     void clearFields();
     void fillVatList();
