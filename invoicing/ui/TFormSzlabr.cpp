@@ -496,6 +496,17 @@ bool temporaryNumberFree(TUniSQLDatabase& db, const QString& table, int temporar
     }
 }
 
+/// Deletes the rows of invoice `number` from each of `tables`.
+void deleteRowsOf(TUniSQLDatabase& db, const QStringList& tables, int number) {
+    for (const QString& table : tables) {
+        TUniSQLQuery q;
+        q.setDatabase(&db);
+        q.setSQL(QStringLiteral("DELETE FROM %1 WHERE SZLASZAM=:PSZLASZAM").arg(table));
+        q.SetParam(QStringLiteral("PSZLASZAM"), qint64(number));
+        q.ExecSQL();
+    }
+}
+
 /// Deletes the lines and the deduction written under `temporary` for a header that was never
 /// saved (the header screen left, or its row refused by the server).
 void removeUnsavedRows(TUniSQLDatabase& db, const TFormDB& tables, const QStringList& following, int temporary) {
@@ -505,13 +516,7 @@ void removeUnsavedRows(TUniSQLDatabase& db, const TFormDB& tables, const QString
         return; // a saved header keeps its rows
     }
     try {
-        for (const QString& table : QStringList{tables.szlatet, tables.levonas} + following) {
-            TUniSQLQuery q;
-            q.setDatabase(&db);
-            q.setSQL(QStringLiteral("DELETE FROM %1 WHERE SZLASZAM=:PSZLASZAM").arg(table));
-            q.SetParam(QStringLiteral("PSZLASZAM"), qint64(temporary));
-            q.ExecSQL();
-        }
+        deleteRowsOf(db, QStringList{tables.szlatet, tables.levonas} + following, temporary);
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
     }
@@ -525,21 +530,24 @@ QString unfinishedMessage(int temporary) {
 
 } // namespace
 
+bool TFormSzlabr::temporaryNumberReady(int temporary) {
+    QString error;
+    if (temporaryNumberFree(formDB_.DB1, table_.Tablename, temporary, &error)) return true;
+    if (!error.isEmpty()) {
+        prompt::error(QStringLiteral("HIBA!"), error);
+        return false;
+    }
+    reopenOn(temporary);
+    prompt::message(QStringLiteral("FIGYELEM!"), unfinishedMessage(temporary), prompt::Icon::Warning);
+    return false;
+}
+
 void TFormSzlabr::newInvoice() {
     if (!openTable() || table_.state() != DatasetState::Browse) return;
     Busy busy(*this);
     const int workstation = ctx_.ini.workstationNumber;
     const int temporary = numbering::temporaryNumber(workstation);
-    QString error;
-    if (!temporaryNumberFree(formDB_.DB1, table_.Tablename, temporary, &error)) {
-        if (!error.isEmpty()) {
-            prompt::error(QStringLiteral("HIBA!"), error);
-            return;
-        }
-        reopenOn(temporary);
-        prompt::message(QStringLiteral("FIGYELEM!"), unfinishedMessage(temporary), prompt::Icon::Warning);
-        return;
-    }
+    if (!temporaryNumberReady(temporary)) return;
     const int before = currentNumber();
     try {
         table_.append();
@@ -772,27 +780,12 @@ void TFormSzlabr::storno() {
     const int original = currentNumber();
     const int workstation = ctx_.ini.workstationNumber;
     const int temporary = numbering::temporaryNumber(workstation);
-    QString error;
-    if (!temporaryNumberFree(formDB_.DB1, table_.Tablename, temporary, &error)) {
-        if (!error.isEmpty()) {
-            prompt::error(QStringLiteral("HIBA!"), error);
-            return;
-        }
-        reopenOn(temporary);
-        prompt::message(QStringLiteral("FIGYELEM!"), unfinishedMessage(temporary), prompt::Icon::Warning);
-        return;
-    }
+    if (!temporaryNumberReady(temporary)) return;
     auto discard = [this, temporary] {
         try {
             invoicecopy::discardInvoice(formDB_.DB1, temporary);
             // Settlements typed in the header screen of the abandoned storno go with it.
-            for (const QString& table : followingTables()) {
-                TUniSQLQuery q;
-                q.setDatabase(&formDB_.DB1);
-                q.setSQL(QStringLiteral("DELETE FROM %1 WHERE SZLASZAM=:PSZLASZAM").arg(table));
-                q.SetParam(QStringLiteral("PSZLASZAM"), qint64(temporary));
-                q.ExecSQL();
-            }
+            deleteRowsOf(formDB_.DB1, followingTables(), temporary);
         } catch (const EDatabaseError& e) {
             prompt::error(QStringLiteral("HIBA!"), e.message());
         }

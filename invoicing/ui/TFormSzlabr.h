@@ -139,6 +139,9 @@ private:
     /// Tables besides lines and deduction whose rows follow the invoice's number (KIEGY when the
     /// settlements are switched on).
     QStringList followingTables();
+    /// True when the workstation's temporary number is free for a new invoice or a storno;
+    /// otherwise says why (a read error, or the unfinished invoice, which it shows) and is false.
+    bool temporaryNumberReady(int temporary);
     int allocateFinalNumber(int temporary, int method);
     /// After a header with a temporary number was confirmed and posted: final number, reopen in
     /// number order on it, and Finalise when it is a draft.
