@@ -25,11 +25,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -70,6 +72,69 @@ QLineEdit* HeaderScreen::makeEdit(const char* name, int maxLength) {
     e->setMaxLength(maxLength);
     editors_ << e;
     return e;
+}
+
+QLabel* HeaderScreen::caption(const QString& text, QWidget* field) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(field->objectName() + QStringLiteral("Label"));
+    l->setBuddy(field);
+    return l;
+}
+
+int HeaderScreen::addPartnerRows(QGridLayout* g, int r, const Captions& c) {
+    auto* codeRow = new QHBoxLayout;
+    codeRow->setSpacing(2);
+    codeRow->addWidget(pkod_);
+    codeRow->addWidget(partnerButton_);
+    codeRow->addStretch();
+    g->addWidget(caption(c.partnerCode, pkod_), r, 0);
+    g->addLayout(codeRow, r, 1);
+    g->addWidget(stornoCaption_, r++, 2, 1, 2);
+    g->addWidget(caption(c.name1, pnev1_), r, 0);
+    g->addWidget(pnev1_, r++, 1, 1, 3);
+    g->addWidget(caption(c.name2, pnev2_), r, 0);
+    g->addWidget(pnev2_, r++, 1, 1, 3);
+    g->addWidget(caption(c.postalCode, irsz_), r, 0);
+    g->addWidget(irsz_, r, 1);
+    g->addWidget(caption(c.town, varos_), r, 2);
+    g->addWidget(varos_, r++, 3);
+    g->addWidget(caption(c.address, cim_), r, 0);
+    g->addWidget(cim_, r++, 1, 1, 3);
+    g->addWidget(caption(c.taxNumber, adosz_), r, 0);
+    g->addWidget(adosz_, r, 1);
+    g->addWidget(caption(c.euTaxNumber, euadosz_), r, 2);
+    g->addWidget(euadosz_, r++, 3);
+    g->addWidget(caption(c.bank, bank_), r, 0);
+    g->addWidget(bank_, r++, 1, 1, 3);
+    g->addWidget(caption(c.method, fizmod_), r, 0);
+    g->addWidget(fizmod_, r, 1);
+    g->addWidget(caption(c.category, szkat_), r, 2);
+    g->addWidget(szkat_, r++, 3);
+    return r;
+}
+
+void HeaderScreen::addDateRow(QGridLayout* g, int r, const Captions& c) {
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(caption(c.issueDate, kelt_));
+    dates->addWidget(kelt_);
+    dates->addSpacing(12);
+    dates->addWidget(caption(c.supplyDate, telj_));
+    dates->addWidget(telj_);
+    dates->addSpacing(12);
+    dates->addWidget(caption(c.dueDate, hati_));
+    dates->addWidget(hati_);
+    dates->addStretch();
+    g->addLayout(dates, r, 0, 1, 4);
+}
+
+void HeaderScreen::setScreenLayout(QGridLayout* g) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(g);
+    layout->addWidget(deductionPanel_);
+    layout->addWidget(totalsPanel_);
+    if (settlements_) layout->addWidget(settlements_, 1);
+    layout->addStretch();
+    layout->addWidget(buttonPanel_);
 }
 
 void HeaderScreen::build() {

@@ -100,6 +100,22 @@ protected:
     /// The OK / cancel row, or the view bar.
     QWidget* buttonPanel() const { return buttonPanel_; }
     QLineEdit* makeEdit(const char* name, int maxLength);
+
+    /// The captions of the rows both screens lay out the same way, in the screen's language(s).
+    struct Captions {
+        QString partnerCode, name1, name2, postalCode, town, address, taxNumber, euTaxNumber, bank, method,
+            category, issueDate, supplyDate, dueDate;
+    };
+    /// A caption whose buddy is `field`, named after it so that the translation finds it.
+    QLabel* caption(const QString& text, QWidget* field);
+    /// Lays out from row `r` of `g` the partner rows (code with the storno caption, names, address,
+    /// tax numbers, bank) and the payment method and category row; returns the row after them.
+    int addPartnerRows(QGridLayout* g, int r, const Captions& c);
+    /// The issue, supply and due dates, side by side in row `r` of `g`.
+    void addDateRow(QGridLayout* g, int r, const Captions& c);
+    /// The screen from top to bottom: the fields in `g`, the deduction, the totals, the
+    /// settlements (when on) and the buttons.
+    void setScreenLayout(QGridLayout* g);
     /// The text of a header field, and setting it.
     QString field(const char* name) const;
     void setField(const char* name, const QString& value);

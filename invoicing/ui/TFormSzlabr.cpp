@@ -1,6 +1,7 @@
 #include "TFormSzlabr.h"
 
 #include "AppContext.h"
+#include "BrowseCursor.h"
 #include "BrowseGrid.h"
 #include "Clock.h"
 #include "CodeTables.h"
@@ -183,19 +184,20 @@ void TFormSzlabr::build() {
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->horizontalHeader()->setSectionsClickable(true);
     keeper_ = new ToszlopKezelo(this, grid_, ctx_.programFolder.isEmpty() ? programFolder() : ctx_.programFolder);
+    cursor_.attach(table_, *model_, *grid_);
 
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (column == kNumberColumn) setOrder(Order::Number);
         else if (column == kNameColumn) setOrder(Order::Name);
     });
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { syncTableToGrid(); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { cursor_.syncTableToGrid(); });
     connect(&table_, &Dataset::scrolled, this, [this] {
-        syncGridToTable();
+        cursor_.syncGridToTable();
         updateFieldsBelow();
     });
     connect(&table_, &Dataset::dataModified, this, [this] { updateFieldsBelow(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        syncGridToTable();
+        cursor_.syncGridToTable();
         updateFieldsBelow();
     });
 
@@ -352,7 +354,7 @@ bool TFormSzlabr::openTable() {
     if (last) table_.last();
     else table_.first();
     relabel();
-    syncGridToTable();
+    cursor_.syncGridToTable();
     updateFieldsBelow();
     return true;
 }
@@ -405,7 +407,7 @@ void TFormSzlabr::reopenOn(int number) {
     formDB_.openTable(levonas_);
     if (number == 0 || !moveToNumber(number)) table_.first();
     relabel();
-    syncGridToTable();
+    cursor_.syncGridToTable();
     updateFieldsBelow();
 }
 
@@ -420,38 +422,7 @@ void TFormSzlabr::setOrder(Order order) {
 }
 
 bool TFormSzlabr::moveToNumber(int number, int fromRow) {
-    Field* f = table_.findField(QStringLiteral("SZLASZAM"));
-    if (!f) return false;
-    const int n = table_.recordCount();
-    for (int row = std::max(fromRow, 0); row < n; ++row) {
-        if (!table_.rowVisible(row)) continue;
-        if (table_.peekValue(row, *f).toInt() == number) {
-            table_.setRecNo(row + 1);
-            return true;
-        }
-    }
-    return false;
-}
-
-void TFormSzlabr::syncGridToTable() {
-    if (syncing_ || !table_.active() || table_.state() != DatasetState::Browse || table_.isEmpty()) return;
-    const int row = model_->rowOfRecNo(table_.recNo());
-    if (row < 0) return;
-    const QModelIndex current = grid_->currentIndex();
-    if (current.isValid() && current.row() == row) return;
-    syncing_ = true;
-    grid_->setCurrentIndex(model_->index(row, current.isValid() ? current.column() : 0));
-    grid_->scrollTo(grid_->currentIndex());
-    syncing_ = false;
-}
-
-void TFormSzlabr::syncTableToGrid() {
-    if (syncing_ || !table_.active() || table_.state() != DatasetState::Browse) return;
-    const int recNo = model_->recNoOfRow(grid_->currentIndex().row());
-    if (recNo < 1 || recNo == table_.recNo()) return;
-    syncing_ = true;
-    table_.setRecNo(recNo);
-    syncing_ = false;
+    return cursor_.moveTo(QStringLiteral("SZLASZAM"), [number](const QVariant& v) { return v.toInt() == number; }, fromRow);
 }
 
 QString TFormSzlabr::methodName(int method) {
@@ -525,6 +496,17 @@ bool temporaryNumberFree(TUniSQLDatabase& db, const QString& table, int temporar
     }
 }
 
+/// Deletes the rows of invoice `number` from each of `tables`.
+void deleteRowsOf(TUniSQLDatabase& db, const QStringList& tables, int number) {
+    for (const QString& table : tables) {
+        TUniSQLQuery q;
+        q.setDatabase(&db);
+        q.setSQL(QStringLiteral("DELETE FROM %1 WHERE SZLASZAM=:PSZLASZAM").arg(table));
+        q.SetParam(QStringLiteral("PSZLASZAM"), qint64(number));
+        q.ExecSQL();
+    }
+}
+
 /// Deletes the lines and the deduction written under `temporary` for a header that was never
 /// saved (the header screen left, or its row refused by the server).
 void removeUnsavedRows(TUniSQLDatabase& db, const TFormDB& tables, const QStringList& following, int temporary) {
@@ -534,13 +516,7 @@ void removeUnsavedRows(TUniSQLDatabase& db, const TFormDB& tables, const QString
         return; // a saved header keeps its rows
     }
     try {
-        for (const QString& table : QStringList{tables.szlatet, tables.levonas} + following) {
-            TUniSQLQuery q;
-            q.setDatabase(&db);
-            q.setSQL(QStringLiteral("DELETE FROM %1 WHERE SZLASZAM=:PSZLASZAM").arg(table));
-            q.SetParam(QStringLiteral("PSZLASZAM"), qint64(temporary));
-            q.ExecSQL();
-        }
+        deleteRowsOf(db, QStringList{tables.szlatet, tables.levonas} + following, temporary);
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
     }
@@ -554,21 +530,24 @@ QString unfinishedMessage(int temporary) {
 
 } // namespace
 
+bool TFormSzlabr::temporaryNumberReady(int temporary) {
+    QString error;
+    if (temporaryNumberFree(formDB_.DB1, table_.Tablename, temporary, &error)) return true;
+    if (!error.isEmpty()) {
+        prompt::error(QStringLiteral("HIBA!"), error);
+        return false;
+    }
+    reopenOn(temporary);
+    prompt::message(QStringLiteral("FIGYELEM!"), unfinishedMessage(temporary), prompt::Icon::Warning);
+    return false;
+}
+
 void TFormSzlabr::newInvoice() {
     if (!openTable() || table_.state() != DatasetState::Browse) return;
     Busy busy(*this);
     const int workstation = ctx_.ini.workstationNumber;
     const int temporary = numbering::temporaryNumber(workstation);
-    QString error;
-    if (!temporaryNumberFree(formDB_.DB1, table_.Tablename, temporary, &error)) {
-        if (!error.isEmpty()) {
-            prompt::error(QStringLiteral("HIBA!"), error);
-            return;
-        }
-        reopenOn(temporary);
-        prompt::message(QStringLiteral("FIGYELEM!"), unfinishedMessage(temporary), prompt::Icon::Warning);
-        return;
-    }
+    if (!temporaryNumberReady(temporary)) return;
     const int before = currentNumber();
     try {
         table_.append();
@@ -723,7 +702,7 @@ void TFormSzlabr::finaliseCurrent() {
         return;
     }
     postHeader();
-    syncGridToTable();
+    cursor_.syncGridToTable();
     updateFieldsBelow();
     // The printing question and the cash-desk export follow once printing and the cash desk exist.
 }
@@ -801,27 +780,12 @@ void TFormSzlabr::storno() {
     const int original = currentNumber();
     const int workstation = ctx_.ini.workstationNumber;
     const int temporary = numbering::temporaryNumber(workstation);
-    QString error;
-    if (!temporaryNumberFree(formDB_.DB1, table_.Tablename, temporary, &error)) {
-        if (!error.isEmpty()) {
-            prompt::error(QStringLiteral("HIBA!"), error);
-            return;
-        }
-        reopenOn(temporary);
-        prompt::message(QStringLiteral("FIGYELEM!"), unfinishedMessage(temporary), prompt::Icon::Warning);
-        return;
-    }
+    if (!temporaryNumberReady(temporary)) return;
     auto discard = [this, temporary] {
         try {
             invoicecopy::discardInvoice(formDB_.DB1, temporary);
             // Settlements typed in the header screen of the abandoned storno go with it.
-            for (const QString& table : followingTables()) {
-                TUniSQLQuery q;
-                q.setDatabase(&formDB_.DB1);
-                q.setSQL(QStringLiteral("DELETE FROM %1 WHERE SZLASZAM=:PSZLASZAM").arg(table));
-                q.SetParam(QStringLiteral("PSZLASZAM"), qint64(temporary));
-                q.ExecSQL();
-            }
+            deleteRowsOf(formDB_.DB1, followingTables(), temporary);
         } catch (const EDatabaseError& e) {
             prompt::error(QStringLiteral("HIBA!"), e.message());
         }
@@ -893,7 +857,7 @@ void TFormSzlabr::searchByNumber() {
     const bool found = moveToNumber(number);
     if (!found) table_.first();
     grid_->show();
-    syncGridToTable();
+    cursor_.syncGridToTable();
     grid_->setFocus();
     if (!found) prompt::message(QStringLiteral("Keresés"), QStringLiteral("Nincs ilyen!"));
 }
@@ -942,7 +906,7 @@ void TFormSzlabr::searchByName() {
         if (!moveToNumber(hit, from)) table_.last();
     }
     grid_->show();
-    syncGridToTable();
+    cursor_.syncGridToTable();
     grid_->setFocus();
     if (notFoundMessage) prompt::message(QStringLiteral("KERESÉS"), partners::notFoundMessage(s.text));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "BaseDialog.h"
+#include "BrowseCursor.h"
 #include "TUniSQLTable.h"
 
 #include <QStringList>
@@ -131,8 +132,6 @@ private:
     void reopenOnCurrent();
     /// Moves to the invoice `number`, looking from row `fromRow` (0-based) on; false when none.
     bool moveToNumber(int number, int fromRow = 0);
-    void syncGridToTable();
-    void syncTableToGrid();
     /// The FIZMOD text of payment method position `method` (for messages).
     QString methodName(int method);
     /// Takes the final number of the posted header under `temporary` and renumbers it. Returns the
@@ -140,6 +139,9 @@ private:
     /// Tables besides lines and deduction whose rows follow the invoice's number (KIEGY when the
     /// settlements are switched on).
     QStringList followingTables();
+    /// True when the workstation's temporary number is free for a new invoice or a storno;
+    /// otherwise says why (a read error, or the unfinished invoice, which it shows) and is false.
+    bool temporaryNumberReady(int temporary);
     int allocateFinalNumber(int temporary, int method);
     /// After a header with a temporary number was confirmed and posted: final number, reopen in
     /// number order on it, and Finalise when it is a draft.
@@ -156,6 +158,7 @@ private:
     TUniSQLTable levonas_;
     DatasetModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
+    BrowseCursor cursor_;
     ToszlopKezelo* keeper_ = nullptr;
     TFormKeres* keres_ = nullptr;
     QPushButton* btnNumber_ = nullptr;
@@ -180,7 +183,6 @@ private:
     Order order_ = Order::Number;
     Start start_ = Start::Configured;
     bool choose_ = false;
-    bool syncing_ = false;
     int busy_ = 0;
     int activations_ = 0;
     int chosen_ = 0;

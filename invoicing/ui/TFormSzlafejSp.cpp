@@ -14,13 +14,6 @@
 
 namespace {
 
-QLabel* caption(QWidget* parent, const QString& text, QWidget* field) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(field->objectName() + QStringLiteral("Label"));
-    l->setBuddy(field);
-    return l;
-}
-
 const TFormSzlafejSp::Packing kPacking[TFormSzlafejSp::TextCount] = {
     {"KOZL1", 0, 20}, {"KOZL1", 20, 20}, {"KOZL1", 40, 20}, {"KOZL2", 0, 60},
     {"KOZL3", 0, 60}, {"MEGJ1", 0, 30},  {"MEGJ1", 30, 30},
@@ -63,67 +56,29 @@ TFormSzlafejSp::TFormSzlafejSp(TUniSQLDatabase& db, TUniSQLTable& header, TUniSQ
     }
 
     auto* g = new QGridLayout;
-    int r = 0;
-    auto* codeRow = new QHBoxLayout;
-    codeRow->setSpacing(2);
-    codeRow->addWidget(partnerCode());
-    codeRow->addWidget(partnerButton());
-    codeRow->addStretch();
-    g->addWidget(caption(this, QStringLiteral("Partner kód/Partner code:"), partnerCode()), r, 0);
-    g->addLayout(codeRow, r, 1);
-    g->addWidget(stornoCaption(), r++, 2, 1, 2);
-    g->addWidget(caption(this, QStringLiteral("Név/Name:"), name1()), r, 0);
-    g->addWidget(name1(), r++, 1, 1, 3);
-    g->addWidget(caption(this, QStringLiteral("Név folyt./Name cont.:"), name2()), r, 0);
-    g->addWidget(name2(), r++, 1, 1, 3);
-    g->addWidget(caption(this, QStringLiteral("Irsz/Postcode:"), postalCode()), r, 0);
-    g->addWidget(postalCode(), r, 1);
-    g->addWidget(caption(this, QStringLiteral("Település/City:"), town()), r, 2);
-    g->addWidget(town(), r++, 3);
-    g->addWidget(caption(this, QStringLiteral("Cím/Address:"), address()), r, 0);
-    g->addWidget(address(), r++, 1, 1, 3);
-    g->addWidget(caption(this, QStringLiteral("Adószám/Tax No.:"), taxNumber()), r, 0);
-    g->addWidget(taxNumber(), r, 1);
-    g->addWidget(caption(this, QStringLiteral("Eu. adószám/EU VAT No.:"), euTaxNumber()), r, 2);
-    g->addWidget(euTaxNumber(), r++, 3);
-    g->addWidget(caption(this, QStringLiteral("Bank/Bank account:"), bank()), r, 0);
-    g->addWidget(bank(), r++, 1, 1, 3);
-    g->addWidget(caption(this, QStringLiteral("Fizetési mód/Payment:"), methodBox()), r, 0);
-    g->addWidget(methodBox(), r, 1);
-    g->addWidget(caption(this, QStringLiteral("Kategória/Category:"), categoryBox()), r, 2);
-    g->addWidget(categoryBox(), r++, 3);
-    g->addWidget(caption(this, QStringLiteral("Pénznem/Currency:"), currencyBox()), r, 0);
+    const Captions captions{QStringLiteral("Partner kód/Partner code:"),    QStringLiteral("Név/Name:"),
+                            QStringLiteral("Név folyt./Name cont.:"),       QStringLiteral("Irsz/Postcode:"),
+                            QStringLiteral("Település/City:"),              QStringLiteral("Cím/Address:"),
+                            QStringLiteral("Adószám/Tax No.:"),             QStringLiteral("Eu. adószám/EU VAT No.:"),
+                            QStringLiteral("Bank/Bank account:"),           QStringLiteral("Fizetési mód/Payment:"),
+                            QStringLiteral("Kategória/Category:"),          QStringLiteral("Kelte/Date:"),
+                            QStringLiteral("Teljesítés/Delivery:"),         QStringLiteral("Fiz.hat./Due date:")};
+    int r = addPartnerRows(g, 0, captions);
+    g->addWidget(caption(QStringLiteral("Pénznem/Currency:"), currencyBox()), r, 0);
     g->addWidget(currencyBox(), r, 1);
-    g->addWidget(caption(this, QStringLiteral("Állapot/State:"), stateBox()), r, 2);
+    g->addWidget(caption(QStringLiteral("Állapot/State:"), stateBox()), r, 2);
     g->addWidget(stateBox(), r++, 3);
     auto* marks = new QHBoxLayout;
     marks->addWidget(creditBox());
     marks->addWidget(stornoBox());
     marks->addStretch();
     g->addLayout(marks, r++, 1, 1, 3);
-    auto* dates = new QHBoxLayout;
-    dates->addWidget(caption(this, QStringLiteral("Kelte/Date:"), issueDate()));
-    dates->addWidget(issueDate());
-    dates->addSpacing(12);
-    dates->addWidget(caption(this, QStringLiteral("Teljesítés/Delivery:"), supplyDate()));
-    dates->addWidget(supplyDate());
-    dates->addSpacing(12);
-    dates->addWidget(caption(this, QStringLiteral("Fiz.hat./Due date:"), dueDate()));
-    dates->addWidget(dueDate());
-    dates->addStretch();
-    g->addLayout(dates, r++, 0, 1, 4);
+    addDateRow(g, r++, captions);
     for (int t = 0; t < TextCount; ++t) {
-        g->addWidget(caption(this, QString::fromUtf8(kCaptions[t]), texts_[t]), r, 0);
+        g->addWidget(caption(QString::fromUtf8(kCaptions[t]), texts_[t]), r, 0);
         g->addWidget(texts_[t], r++, 1, 1, kPacking[t].width >= 60 ? 3 : 1);
     }
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(g);
-    layout->addWidget(deductionPanel());
-    layout->addWidget(totalsPanel());
-    if (settlementGrid()) layout->addWidget(settlementGrid(), 1);
-    layout->addStretch();
-    layout->addWidget(buttonPanel());
+    setScreenLayout(g);
     load();
 }
 

@@ -112,6 +112,7 @@ void TFormSzlatet::build() {
     grid_ = makeBrowseGrid(this);
     grid_->setModel(model_);
     grid_->setTabKeyNavigation(false);
+    cursor_.attach(*table_, *model_, *grid_);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { syncTableToGrid(); });
     connect(table_.get(), &Dataset::scrolled, this, [this] { syncGridToTable(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { syncGridToTable(); });
@@ -496,26 +497,28 @@ int TFormSzlatet::lastTetel() {
 }
 
 void TFormSzlatet::moveToTetel(int tetel) {
-    Field* f = table_->findField(QStringLiteral("TETEL"));
-    if (!f) return;
-    const int n = table_->recordCount();
-    for (int row = 0; row < n; ++row) {
-        if (table_->rowVisible(row) && table_->peekValue(row, *f).toInt() == tetel) {
-            table_->setRecNo(row + 1);
-            return;
-        }
-    }
-    table_->last();
+    const QString field = QStringLiteral("TETEL");
+    if (table_->findField(field) && !cursor_.moveTo(field, [tetel](const QVariant& v) { return v.toInt() == tetel; }))
+        table_->last();
 }
 
-void TFormSzlatet::startAppend() {
+void TFormSzlatet::startAppend() { startNewLine(Mode::Append); }
+
+void TFormSzlatet::startInsert() { startNewLine(Mode::Insert); }
+
+void TFormSzlatet::startNewLine(Mode mode) {
     if (!editable_ || mode_ != Mode::Browse || !table_->active()) return;
     try {
-        nextTetel_ = lastTetel() + 1;
+        // An inserted line takes the current line's number: the lines from it on move up when the
+        // new line is saved (saveLine), so a line abandoned or never saved leaves the numbers as
+        // they were.
+        if (mode == Mode::Insert) nextTetel_ = table_->isEmpty() ? 1 : integer(*table_, "TETEL");
+        else nextTetel_ = lastTetel() + 1;
         table_->append();
         setInteger(*table_, "SZLASZAM", number_);
         setInteger(*table_, "TETEL", nextTetel_);
         setNumber(*table_, "MENNYIS", 1);
+        if (mode == Mode::Insert) setText(*table_, "MSZ", lastWorkNumber_);
     } catch (const EDatabaseError& e) {
         if (table_->state() != DatasetState::Browse) table_->cancel();
         prompt::error(QStringLiteral("HIBA!"), e.message());
@@ -525,31 +528,7 @@ void TFormSzlatet::startAppend() {
     articleValid_ = false;
     workNumberRule_.clear();
     articleRow_ = Article{};
-    setMode(Mode::Append);
-    article_->setFocus();
-}
-
-void TFormSzlatet::startInsert() {
-    if (!editable_ || mode_ != Mode::Browse || !table_->active()) return;
-    try {
-        nextTetel_ = table_->isEmpty() ? 1 : integer(*table_, "TETEL");
-        // The lines from this one on move up when the new line is saved (saveLine), so a line
-        // abandoned or never saved leaves the numbers as they were.
-        table_->append();
-        setInteger(*table_, "SZLASZAM", number_);
-        setInteger(*table_, "TETEL", nextTetel_);
-        setNumber(*table_, "MENNYIS", 1);
-        setText(*table_, "MSZ", lastWorkNumber_);
-    } catch (const EDatabaseError& e) {
-        if (table_->state() != DatasetState::Browse) table_->cancel();
-        prompt::error(QStringLiteral("HIBA!"), e.message());
-        return;
-    }
-    loadFields();
-    articleValid_ = false;
-    workNumberRule_.clear();
-    articleRow_ = Article{};
-    setMode(Mode::Insert);
+    setMode(mode);
     article_->setFocus();
 }
 
@@ -839,31 +818,13 @@ bool TFormSzlatet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormSzlatet::syncGridToTable() {
-    if (syncing_ || !table_->active() || table_->state() != DatasetState::Browse || table_->isEmpty()) {
-        if (mode_ == Mode::Browse && !syncing_) loadFields();
-        return;
-    }
-    const int row = model_->rowOfRecNo(table_->recNo());
-    if (row >= 0) {
-        const QModelIndex current = grid_->currentIndex();
-        if (!current.isValid() || current.row() != row) {
-            syncing_ = true;
-            grid_->setCurrentIndex(model_->index(row, current.isValid() ? current.column() : 0));
-            grid_->scrollTo(grid_->currentIndex());
-            syncing_ = false;
-        }
-    }
+    if (cursor_.syncing()) return;
+    cursor_.syncGridToTable();
     if (mode_ == Mode::Browse) loadFields();
 }
 
 void TFormSzlatet::syncTableToGrid() {
-    if (syncing_ || !table_->active() || table_->state() != DatasetState::Browse) return;
-    const int recNo = model_->recNoOfRow(grid_->currentIndex().row());
-    if (recNo < 1 || recNo == table_->recNo()) return;
-    syncing_ = true;
-    table_->setRecNo(recNo);
-    syncing_ = false;
-    loadFields();
+    if (cursor_.syncTableToGrid()) loadFields();
 }
 
 // ---- Entry point ------------------------------------------------------------------------------

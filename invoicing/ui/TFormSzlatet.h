@@ -1,5 +1,6 @@
 #pragma once
 #include "BaseDialog.h"
+#include "BrowseCursor.h"
 #include "LineRules.h"
 
 #include <QDate>
@@ -92,6 +93,8 @@ private:
     void build();
     void openLines(int tetel = 0);
     void setMode(Mode mode);
+    /// A new line at the end (Append) or before the current one (Insert), opened for typing.
+    void startNewLine(Mode mode);
     void loadFields();
     void clearFields();
     void fillVatList();
@@ -128,7 +131,7 @@ private:
     bool linesChanged_ = false;
     bool startAppend_ = false;
     bool shown_ = false;
-    bool syncing_ = false;
+    BrowseCursor cursor_;
     // The article as found by the last look-up.
     struct Article {
         QString code, name, unit, tariff, msz;

@@ -1,5 +1,6 @@
 #include "TFormPartBr.h"
 
+#include "BrowseCursor.h"
 #include "BrowseGrid.h"
 
 #include "AppContext.h"
@@ -86,14 +87,15 @@ void TFormPartBr::build() {
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->horizontalHeader()->setSectionsClickable(true);
     keeper_ = new ToszlopKezelo(this, grid_, folderOfProgram());
+    cursor_.attach(table_, *model_, *grid_);
 
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (column == 0) setOrder(Order::Code);
         else if (column == 1) setOrder(Order::Name);
     });
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { syncTableToGrid(); });
-    connect(&table_, &Dataset::scrolled, this, [this] { syncGridToTable(); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { syncGridToTable(); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { cursor_.syncTableToGrid(); });
+    connect(&table_, &Dataset::scrolled, this, [this] { cursor_.syncGridToTable(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { cursor_.syncGridToTable(); });
 
     auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
@@ -154,7 +156,7 @@ bool TFormPartBr::openTable() {
     if (startOnLast_) table_.last();
     else table_.first();
     relabel();
-    syncGridToTable();
+    cursor_.syncGridToTable();
     return true;
 }
 
@@ -188,38 +190,9 @@ void TFormPartBr::setOrder(Order order) {
 }
 
 bool TFormPartBr::moveToCode(const QString& code, int fromRow) {
-    Field* f = table_.findField(QStringLiteral("PKOD"));
-    if (!f) return false;
-    const int n = table_.recordCount();
-    for (int row = std::max(fromRow, 0); row < n; ++row) {
-        if (!table_.rowVisible(row)) continue;
-        if (table_.peekValue(row, *f).toString().compare(code, Qt::CaseInsensitive) == 0) {
-            table_.setRecNo(row + 1);
-            return true;
-        }
-    }
-    return false;
-}
-
-void TFormPartBr::syncGridToTable() {
-    if (syncing_ || !table_.active() || table_.state() != DatasetState::Browse || table_.isEmpty()) return;
-    const int row = model_->rowOfRecNo(table_.recNo());
-    if (row < 0) return;
-    const QModelIndex current = grid_->currentIndex();
-    if (current.isValid() && current.row() == row) return;
-    syncing_ = true;
-    grid_->setCurrentIndex(model_->index(row, current.isValid() ? current.column() : 0));
-    grid_->scrollTo(grid_->currentIndex());
-    syncing_ = false;
-}
-
-void TFormPartBr::syncTableToGrid() {
-    if (syncing_ || !table_.active() || table_.state() != DatasetState::Browse) return;
-    const int recNo = model_->recNoOfRow(grid_->currentIndex().row());
-    if (recNo < 1 || recNo == table_.recNo()) return;
-    syncing_ = true;
-    table_.setRecNo(recNo);
-    syncing_ = false;
+    return cursor_.moveTo(
+        QStringLiteral("PKOD"), [&code](const QVariant& v) { return v.toString().compare(code, Qt::CaseInsensitive) == 0; },
+        fromRow);
 }
 
 void TFormPartBr::postOrCancel(bool accepted) {
@@ -234,7 +207,7 @@ void TFormPartBr::postOrCancel(bool accepted) {
         table_.cancel();
         prompt::error(QStringLiteral("HIBA!"), e.message());
     }
-    syncGridToTable();
+    cursor_.syncGridToTable();
 }
 
 void TFormPartBr::addPartner() {
@@ -272,7 +245,7 @@ void TFormPartBr::deletePartner() {
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
     }
-    syncGridToTable();
+    cursor_.syncGridToTable();
     grid_->setFocus();
 }
 
@@ -287,7 +260,7 @@ void TFormPartBr::refresh() {
         prompt::error(QStringLiteral("HIBA!"), e.message());
     }
     relabel();
-    syncGridToTable();
+    cursor_.syncGridToTable();
 }
 
 void TFormPartBr::searchByName() {
@@ -336,7 +309,7 @@ void TFormPartBr::searchByName() {
         if (!moveToCode(hit, from)) table_.last();
     }
     grid_->show();
-    syncGridToTable();
+    cursor_.syncGridToTable();
     grid_->setFocus();
     if (notFoundMessage) prompt::message(QStringLiteral("KERESÉS"), partners::notFoundMessage(s.text));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "BaseDialog.h"
+#include "BrowseCursor.h"
 #include "TUniSQLTable.h"
 
 #include <QVariantMap>
@@ -88,8 +89,6 @@ private:
     /// Moves to the row with the code (first visible match from `fromRow`, ignoring case); false
     /// when there is none.
     bool moveToCode(const QString& code, int fromRow);
-    void syncGridToTable();
-    void syncTableToGrid();
     void postOrCancel(bool accepted);
     bool hasRow();
 
@@ -97,6 +96,7 @@ private:
     TUniSQLTable table_;
     DatasetModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
+    BrowseCursor cursor_;
     ToszlopKezelo* keeper_ = nullptr;
     TFormKeres* keres_ = nullptr;
     QPushButton* btnCode_ = nullptr;
@@ -111,6 +111,5 @@ private:
     Order order_ = Order::Code;
     bool choose_ = false;
     bool startOnLast_ = false;
-    bool syncing_ = false;
     QVariantMap chosen_;
 };
