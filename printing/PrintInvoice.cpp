@@ -335,7 +335,7 @@ bool printInvoice(PrintContext& ctx, const InvoiceJob& job, PrintOutcome* outcom
     header.setSQL(QStringLiteral("select * from SZLAFEJ where SZLASZAM = :PSZLASZAM"));
     header.SetParam(QStringLiteral("PSZLASZAM"), job.number);
     header.open();
-    if (header.eof()) return fail(QStringLiteral("Nincs ilyen számla: ") + QString::number(job.number));
+    if (header.eof()) return fail(QStringLiteral("Nem létezik a(z) %1 számú számla.").arg(job.number));
 
     Header h;
     h.number = job.number;
@@ -356,6 +356,8 @@ bool printInvoice(PrintContext& ctx, const InvoiceJob& job, PrintOutcome* outcom
     // Layout of the payment method and language; reloaded for every copy, as masks are rewritten.
     out.layoutPath = invoiceLayoutPath(ctx.programFolder, ctx.companyFolder, h.method, job.language);
     out.layoutFound = exists(out.layoutPath);
+    if (job.requireLayout && !out.layoutFound)
+        return fail(QStringLiteral("A számla nyomtatási formátuma nem található: ") + QDir::toNativeSeparators(out.layoutPath));
     render::LayoutHolder& holder = ctx.holder;
     QString loadError;
     if (!holder.load(out.layoutPath, ctx.fontScale, &loadError)) return fail(loadError);
@@ -661,7 +663,7 @@ bool printEnvelope(PrintContext& ctx, qint64 number, const QString& language, QS
     header.SetParam(QStringLiteral("PSZLASZAM"), number);
     header.open();
     if (header.eof()) {
-        if (error) *error = QStringLiteral("Nincs ilyen számla: ") + QString::number(number);
+        if (error) *error = QStringLiteral("Nem létezik a(z) %1 számú számla.").arg(number);
         return false;
     }
     const int method = header.fieldByName(QStringLiteral("FIZMOD"))->asInteger();

@@ -52,6 +52,8 @@ struct InvoiceJob {
     bool customTitle = false;
     /// Records the invoice in the address label table (non-cash invoices) as printing does.
     bool addLabel = true;
+    /// Refuses to print when the chosen layout file does not exist (instead of empty pages).
+    bool requireLayout = false;
 };
 
 struct PrintOutcome {

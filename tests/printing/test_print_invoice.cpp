@@ -360,7 +360,7 @@ TEST_F(PrintEngineTest, MissingInvoiceIsRefused) {
     job.number = 99;
     QString error;
     EXPECT_FALSE(printInvoice(ctx, job, nullptr, &error));
-    EXPECT_EQ(error, QStringLiteral("Nincs ilyen számla: 99"));
+    EXPECT_EQ(error, QStringLiteral("Nem létezik a(z) 99 számú számla."));
 }
 
 } // namespace
