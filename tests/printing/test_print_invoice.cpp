@@ -364,3 +364,34 @@ TEST_F(PrintEngineTest, MissingInvoiceIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintEngineTest, TestPageAndEnvelope) {
+    // The test page: the company's SZLA.FRM with sample values, one item band.
+    useLayout({field(QStringLiteral("FOCIM")), field(QStringLiteral("DKAFA0"), {}, 200)});
+    QString error;
+    ASSERT_TRUE(printTestPage(ctx, QString(), &error)) << error.toStdString();
+    EXPECT_EQ(value("FOCIM"), QStringLiteral("PRÓBA NYOMTATÁS"));
+    EXPECT_EQ(value("SZNEV2"), QStringLiteral("Szállító név 2"));
+    EXPECT_EQ(value("AZAZ"), QStringLiteral("Egyszázhuszonhárom"));
+    EXPECT_EQ(value("DKAFA0"), afak->Active().last()->longName);
+    EXPECT_EQ(holder.pageCount(), 1);
+
+    // The envelope: BORI_<language>.FRM before BORI.FRM, the buyer's address and the issuer.
+    add(Invoice{});
+    ini.SZNEV1 = QStringLiteral("Őrség Kft.");
+    ini.banks[Tini::kBanks - 1] = QStringLiteral("OTP 11111111-22222222");
+    layout::Layout envelope;
+    envelope.sections = {layout::Section{}, layout::Section{QStringLiteral("Tétel"), {field(QStringLiteral("PNEV1"))}}};
+    ASSERT_TRUE(layout::save(envelope, companyFolder + QStringLiteral("/BORI_ANGOL.FRM"), layout::FontScale{}, &error));
+    ASSERT_TRUE(printEnvelope(ctx, 1, QStringLiteral("ANGOL"), &error)) << error.toStdString();
+    EXPECT_EQ(holder.layout().section(1).elements.size(), 1u);
+    EXPECT_EQ(value("PNEV1"), QStringLiteral("Kovács és Társa Kft."));
+    EXPECT_EQ(value("CIM"), QStringLiteral("Fő utca 1."));
+    EXPECT_EQ(value("SZNEV1"), QStringLiteral("Őrség Kft."));
+    EXPECT_EQ(value("SZNEV4"), QStringLiteral("OTP 11111111-22222222")); // no bank for method 0: entry 20
+    EXPECT_FALSE(printEnvelope(ctx, 77, QStringLiteral("ANGOL"), &error));
+}
+
+} // namespace
