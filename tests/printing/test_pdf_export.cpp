@@ -177,4 +177,18 @@ TEST_F(PdfExportTest, RefusalsLeaveTheOldFileAlone) {
     EXPECT_EQ(QDir(outDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("regi.pdf")});
 }
 
+TEST_F(PdfExportTest, AMissingCompanyDatabaseIsNotCreated) {
+    // The archive export reads only: a company database that does not exist is reported, not made.
+    const QString missing = tdb.name() + QStringLiteral("x");
+    ConnectionSettings s = connectionfile::read(program.path());
+    s.abnev = missing;
+    ASSERT_TRUE(connectionfile::write(program.path(), s));
+    const ProcessRun r = exportPdf(QStringLiteral("1001"), outDir.filePath(QStringLiteral("x.pdf")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("cégadatbázis nem érhető el"))) << r.err.toStdString();
+    EXPECT_EQ(tdb.scalar(QStringLiteral("select count(*) from information_schema.schemata where schema_name = '%1'").arg(missing)),
+              QStringLiteral("0"));
+    EXPECT_FALSE(QFile::exists(outDir.filePath(QStringLiteral("x.pdf"))));
+}
+
 } // namespace
