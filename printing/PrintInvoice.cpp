@@ -380,7 +380,12 @@ bool printInvoice(PrintContext& ctx, const InvoiceJob& job, PrintOutcome* outcom
     ctx.afak.Activate(h.supplyDate);
     totals::computeTotals(ctx.afak, unit, totals::readLines(ctx.db, int(h.number)));
 
-    // Copy number before the run: counting writes to the database.
+    QString title = invoiceTitle(ctx.ini, h.category, h.credit, h.draft);
+    if (job.customTitle && ctx.editTitle) title = ctx.editTitle(title.trimmed());
+
+    if (!holder.startRun(job.pdfPath, error)) return false;
+
+    // The copy is counted only once the run (and its PDF) could start.
     QString pld;
     QString pldCaption;
     if (h.draft) {
@@ -394,11 +399,6 @@ bool printInvoice(PrintContext& ctx, const InvoiceJob& job, PrintOutcome* outcom
         }
         pldCaption = copyCaption(ctx.ini, n);
     }
-
-    QString title = invoiceTitle(ctx.ini, h.category, h.credit, h.draft);
-    if (job.customTitle && ctx.editTitle) title = ctx.editTitle(title.trimmed());
-
-    if (!holder.startRun(job.pdfPath, error)) return false;
 
     // Header columns, then the computed values over them.
     for (int i = 0; i < header.fieldCount(); ++i) {

@@ -217,6 +217,16 @@ TEST_F(PrintEngineTest, CopyCounterAndCaptions) {
     EXPECT_EQ(value("FOCIM"), QStringLiteral("SZÁMLA TERVEZET"));
     EXPECT_EQ(scalar(QStringLiteral("select PLD from SZLAPLD where SZMSZAM = 2")), QStringLiteral("0"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from SZLAPLD")), QStringLiteral("2"));
+
+    // A run whose PDF cannot be started prints nothing and counts nothing.
+    InvoiceJob job;
+    job.number = 1;
+    job.copyMode = CopyMode::Count;
+    job.pdfPath = home.filePath(QStringLiteral("nincs/SZLA1.pdf"));
+    QString error;
+    EXPECT_FALSE(printInvoice(ctx, job, nullptr, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(nextCopyNumber(db(), 1), 4);
 }
 
 TEST_F(PrintEngineTest, ForintInvoiceHasNoForintVatLine) {
