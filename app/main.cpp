@@ -3,6 +3,7 @@
 #include "EventPump.h"
 #include "Launcher.h"
 #include "LocalServer.h"
+#include "PdfExport.h"
 #include "ProgramFolder.h"
 #include "Prompt.h"
 #include "SecretStore.h"
@@ -16,6 +17,7 @@
 #include "TFormServerSettings.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QPointer>
 
@@ -58,6 +60,30 @@ int main(int argc, char** argv) {
         chosen.fill(QLatin1Char(' '));
         if (tty) std::fclose(tty);
         return r.ok ? 0 : 1;
+    }
+
+    // "--pdf NUMBER --out FILE.pdf": the invoice into a PDF without any window (archiving, scripts).
+    {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+        qint64 number = 0;
+        QString out;
+        QString usage;
+        if (printing::parsePdfArguments(arguments, &number, &out, &usage)) {
+            if (!usage.isEmpty()) {
+                std::fprintf(stderr, "%s\n", usage.toLocal8Bit().constData());
+                return 2;
+            }
+            // Fonts and the PDF writer need a GUI application, but no screen.
+            if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication gui(argc, argv);
+            QGuiApplication::setApplicationName(QStringLiteral("Bilvora"));
+            const printing::PdfExportResult r = printing::exportInvoicePdf(
+                programFolder(), number, out,
+                [](const QString& w) { std::fprintf(stderr, "%s\n", w.toLocal8Bit().constData()); });
+            if (r.status != 0) std::fprintf(stderr, "HIBA! %s\n", r.message.toLocal8Bit().constData());
+            return r.status;
+        }
     }
 
     QApplication app(argc, argv);

@@ -131,6 +131,52 @@ VatSettings vatSettings(const Tini& ini, const QString& programFolder, const QSt
     return v;
 }
 
+StartUpResult connectExisting(const QString& programFolder, QString* error) {
+    IniFile::ReadCache settingsCache;
+    StartUpResult r;
+    r.programFolder = programFolder;
+    QString problem;
+    QDir::setCurrent(programFolder);
+    QString saveError;
+    if (!resizesettings::read(programFolder, r.resize, &problem, &saveError)) throw StartUpError(problem);
+    r.formDB = std::make_unique<TFormDB>();
+    r.connection = connectionfile::read(programFolder, &saveError);
+    auto unreachable = [&](const QString& message) {
+        r.outcome = StartUpResult::Outcome::ServerProblem;
+        if (error) *error = message;
+        return std::move(r);
+    };
+    if (r.connection.passwordUnreadable) {
+        r.outcome = StartUpResult::Outcome::PasswordUnreadable;
+        if (error) *error = QStringLiteral("Az ABNEV.INI fájlban tárolt jelszó nem olvasható vissza.");
+        return r;
+    }
+    r.formDB->companyDatabase = r.connection.abnev;
+    r.companyFolder = companydb::companyFolder(programFolder, r.connection.abnev);
+    if (r.companyFolder.isEmpty())
+        throw StartUpError(QStringLiteral("Érvénytelen adatbázis név az ABNEV.INI fájlban: ") + r.connection.abnev);
+    TUniSQLDatabase& db1 = r.formDB->DB1;
+    configure(db1, r.connection, r.connection.abnev);
+    try {
+        db1.setConnected(true);
+    } catch (const EDatabaseError& e) {
+        return unreachable(QStringLiteral("A(z) \"") + r.connection.abnev + QStringLiteral("\" cégadatbázis nem érhető el: ") +
+                           e.message());
+    }
+    r.ini.readLanguageList(programFolder, &r.warnings);
+    r.ini.readCompanySettings(
+        programFolder, r.companyFolder,
+        [&] {
+            r.afak = std::make_unique<TAfak>(vatSettings(r.ini, programFolder, r.companyFolder));
+            r.afak->Build();
+        },
+        &r.warnings);
+    r.ini.HOST = r.connection.host;
+    r.ini.BEGINABNEV = r.connection.beginAbnev;
+    r.ini.workstationNumber = workstationnumber::read();
+    return r;
+}
+
 StartUpResult run(const QString& programFolder) {
     // Every settings file is parsed once in this start, however often it is opened.
     IniFile::ReadCache settingsCache;

@@ -59,6 +59,13 @@ namespace startup {
 /// "fontkor.ini" cannot be read or the server compares table names case-sensitively.
 StartUpResult run(const QString& programFolder);
 
+/// The start-up of a run without windows (the PDF export of the command line): the connection
+/// file, the existing company database, the settings record with the VAT key register and the
+/// workstation number. Creates, repairs and upgrades nothing and starts no program. Outcome
+/// ServerProblem (with `error`) when the server or the company database cannot be reached;
+/// throws StartUpError when a settings file cannot be read.
+StartUpResult connectExisting(const QString& programFolder, QString* error = nullptr);
+
 /// The message that stops the start-up on a server that compares table names case-sensitively
 /// (lower_case_table_names=0): the schema scripts name the tables in capitals and the program in
 /// lower case. Empty when the server's setting is fine. `db` is connected.
