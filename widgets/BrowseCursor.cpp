@@ -1,7 +1,13 @@
 #include "BrowseCursor.h"
 
+#include "DatabaseError.h"
 #include "Dataset.h"
 #include "DatasetModel.h"
+#include "Partners.h"
+#include "Prompt.h"
+#include "TFormKeres.h"
+#include "TUniSQLQuery.h"
+#include "TUniSQLTable.h"
 
 #include <QTableView>
 
@@ -48,4 +54,48 @@ bool BrowseCursor::moveTo(const QString& field, const std::function<bool(const Q
         }
     }
     return false;
+}
+
+void BrowseCursor::searchByName(const TFormKeres& k, TUniSQLTable& table, const QString& keyColumn) {
+    partners::NameSearch s;
+    s.table = table.Tablename;
+    s.keyColumn = keyColumn;
+    s.text = k.text();
+    s.anywhere = k.anywhere();
+    s.ignoreCase = k.ignoreCase();
+    s.afterCurrent = k.mode() == TFormKeres::Mode::AfterCurrent;
+    if (table.active() && !table.isEmpty()) {
+        s.currentName = table.fieldByName(QStringLiteral("PNEV1"))->asString();
+        s.currentKey = table.fieldByName(keyColumn)->asString();
+    }
+
+    grid_->hide();
+    QString hit;
+    bool found = false;
+    try {
+        TUniSQLQuery q;
+        q.setDatabase(table.Database());
+        partners::prepareNameSearch(q, s);
+        q.open();
+        found = !q.isEmpty();
+        if (found) hit = q.field(0)->asString();
+    } catch (const EDatabaseError& e) {
+        grid_->show();
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        return;
+    }
+    bool notFoundMessage = false;
+    if (!found) {
+        if (s.anywhere) notFoundMessage = true;
+        else table.last();
+    } else {
+        // From the first row, or from the row after the current one, to the first hit.
+        const int from = s.afterCurrent ? table.recNo() : 0;
+        const auto sameKey = [&hit](const QVariant& v) { return v.toString().compare(hit, Qt::CaseInsensitive) == 0; };
+        if (!moveTo(keyColumn, sameKey, from)) table.last();
+    }
+    grid_->show();
+    syncGridToTable();
+    grid_->setFocus();
+    if (notFoundMessage) prompt::message(QStringLiteral("KERESÉS"), partners::notFoundMessage(s.text));
 }

@@ -7,6 +7,8 @@
 class Dataset;
 class DatasetModel;
 class QTableView;
+class TFormKeres;
+class TUniSQLTable;
 
 /// Keeps a browser's grid row and its dataset's current record together: a move of the dataset
 /// (scrolling, reopening, a search) moves the grid's current row, a row picked in the grid moves
@@ -23,6 +25,13 @@ public:
     /// Makes current the first visible row from `fromRow` (0-based) on whose `field` value
     /// satisfies `match`; false (and no move) when there is none or the field is missing.
     bool moveTo(const QString& field, const std::function<bool(const QVariant&)>& match, int fromRow = 0);
+
+    /// The name search of a browser over `table` (the attached dataset), with what the search
+    /// dialog `k` was given: the rows whose PNEV1/PNEV2 match (the text travels as a value) are
+    /// queried with the grid hidden, and the browser moves to the first hit by `keyColumn` (from
+    /// the first row, or after the current one). No hit: the last row, or with text anywhere the
+    /// message "A szövegrészlet nem található: ". A database error is shown.
+    void searchByName(const TFormKeres& k, TUniSQLTable& table, const QString& keyColumn);
 
 private:
     Dataset* table_ = nullptr;

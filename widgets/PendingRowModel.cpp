@@ -51,3 +51,29 @@ bool PendingRowModel::setData(const QModelIndex& index, const QVariant& value, i
     if (f->asString() != before) emit pendingEdited();
     return true;
 }
+
+PendingRowModel* PendingRowGrid::pendingModel() const { return qobject_cast<PendingRowModel*>(model()); }
+
+void PendingRowGrid::syncTable() {
+    PendingRowModel* m = pendingModel();
+    if (!m) return;
+    Dataset* table = m->dataset();
+    const int recNo = m->recNoOfRow(currentIndex().row());
+    if (recNo > 0 && recNo != table->recNo()) table->setRecNo(recNo);
+}
+
+void PendingRowGrid::startInsert() {
+    PendingRowModel* m = pendingModel();
+    if (!m) return;
+    Dataset* table = m->dataset();
+    if (!table->active() || m->isInserting()) return;
+    try {
+        table->append();
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        return;
+    }
+    const QModelIndex first = m->index(m->rowCount() - 1, 0);
+    setCurrentIndex(first);
+    edit(first);
+}

@@ -37,4 +37,12 @@ class PendingRowGrid : public QTableView {
 public:
     using QTableView::QTableView;
     bool editing() const { return state() == EditingState; }
+    /// Makes the record of the current row the dataset's current record.
+    void syncTable();
+    /// Appends a record to the model's dataset and opens the editor on the new row's first cell.
+    /// A refused append is shown; nothing else happens then.
+    void startInsert();
+
+private:
+    PendingRowModel* pendingModel() const;
 };

@@ -64,7 +64,6 @@ private:
     void setDefaults();
     bool inserting() const;
     bool editorOpen() const;
-    void syncTable();
 
     TUniSQLDatabase& db_;
     std::unique_ptr<TUniSQLTable> table_;

@@ -85,22 +85,8 @@ void TFormKodtabla::done(int result) {
     BaseDialog::done(result);
 }
 
-void TFormKodtabla::syncTable() {
-    const int recNo = model_->recNoOfRow(grid_->currentIndex().row());
-    if (recNo > 0 && recNo != table_->recNo()) table_->setRecNo(recNo);
-}
-
 void TFormKodtabla::startInsert() {
-    if (!table_->active() || inserting()) return;
-    try {
-        table_->append();
-    } catch (const EDatabaseError& e) {
-        prompt::error(QStringLiteral("HIBA!"), e.message());
-        return;
-    }
-    const QModelIndex first = model_->index(model_->rowCount() - 1, 0);
-    grid_->setCurrentIndex(first);
-    grid_->edit(first);
+    grid_->startInsert();
 }
 
 void TFormKodtabla::editCurrent() {
@@ -131,7 +117,7 @@ void TFormKodtabla::deleteCurrent() {
     if (!prompt::question(QStringLiteral("Törlés"), QStringLiteral("Törölni akarja ezt az adatot?"), false)) return;
     const int row = grid_->currentIndex().row();
     try {
-        syncTable();
+        grid_->syncTable();
         table_->deleteRecord();
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());

@@ -1,5 +1,6 @@
 #pragma once
 #include "BaseDialog.h"
+#include "PendingRowModel.h"
 
 class DatasetModel;
 class QPushButton;
@@ -47,11 +48,10 @@ private:
     /// True while a cell editor of the grid is open.
     bool editorOpen() const;
     /// Moves the table to the grid's current row.
-    void syncTable();
 
     StartUpResult& ctx_;
     TUniSQLTable* table_;
     DatasetModel* model_;
-    QTableView* grid_;
+    PendingRowGrid* grid_;
     QPushButton* delete_;
 };

@@ -271,47 +271,7 @@ void TFormPartBr::searchByName() {
     k.setPrompt(QStringLiteral("Partner név:"));
     k.setOptionsVisible(true, true, true);
     if (k.exec() != QDialog::Accepted || !table_.active()) return;
-
-    partners::NameSearch s;
-    s.table = table_.Tablename;
-    s.keyColumn = QStringLiteral("PKOD");
-    s.text = k.text();
-    s.anywhere = k.anywhere();
-    s.ignoreCase = k.ignoreCase();
-    s.afterCurrent = k.mode() == TFormKeres::Mode::AfterCurrent;
-    if (hasRow()) {
-        s.currentName = table_.fieldByName(QStringLiteral("PNEV1"))->asString();
-        s.currentKey = table_.fieldByName(QStringLiteral("PKOD"))->asString();
-    }
-
-    grid_->hide();
-    QString hit;
-    bool found = false;
-    try {
-        TUniSQLQuery q;
-        q.setDatabase(table_.Database());
-        partners::prepareNameSearch(q, s);
-        q.open();
-        found = !q.isEmpty();
-        if (found) hit = q.field(0)->asString();
-    } catch (const EDatabaseError& e) {
-        grid_->show();
-        prompt::error(QStringLiteral("HIBA!"), e.message());
-        return;
-    }
-    bool notFoundMessage = false;
-    if (!found) {
-        if (s.anywhere) notFoundMessage = true;
-        else table_.last();
-    } else {
-        // From the first row, or from the row after the current one, to the first hit.
-        const int from = s.afterCurrent ? table_.recNo() : 0;
-        if (!moveToCode(hit, from)) table_.last();
-    }
-    grid_->show();
-    cursor_.syncGridToTable();
-    grid_->setFocus();
-    if (notFoundMessage) prompt::message(QStringLiteral("KERESÉS"), partners::notFoundMessage(s.text));
+    cursor_.searchByName(k, table_, QStringLiteral("PKOD"));
 }
 
 void TFormPartBr::choose() {
