@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 class Dataset;
 class QWidget;
 class TUniSQLDatabase;
@@ -37,5 +39,25 @@ bool editLines(QWidget* parent, TUniSQLDatabase& db, Dataset& header, bool viewO
 /// and opens the dialog "ÁRFOLYAM" titled `title` when asked; writes ARFOLYAM and ARFDATUM.
 void exchangeRateStep(QWidget* parent, TUniSQLDatabase& db, const QString& title, Dataset& header,
                       const QString& currency, const QDate& supplyDate, const QDate& issueDate);
+
+/// What the invoice screens ask of the subsystems built on top of invoicing (printing, the
+/// cash-desk export). The program installs them at start; a hook left empty leaves its button
+/// disabled and its step out (nothing is pretended).
+struct InvoiceHooks {
+    /// "N&yomtat" (and the finalise step's "Kinyomtatja a számlát?"): the print dialog and run.
+    std::function<void(QWidget* parent, qint64 number)> print;
+    /// "&Boriték": the print dialog with printing forced on, then one envelope.
+    std::function<void(QWidget* parent, qint64 number)> envelope;
+    /// The printed invoice number (prefix and padding already applied) in the format the invoice
+    /// layout of payment method `method` gives its SZLASZAM field (for the storno remark).
+    std::function<QString(int method, const QString& printed)> numberFormat;
+    /// The automatic cash-desk export of a just finalised invoice.
+    std::function<void(QWidget* parent, qint64 number)> cashDeskExport;
+};
+
+/// The hooks in force (all empty until the program installs them).
+const InvoiceHooks& hooks();
+/// Installs `h` (the program does it once before the first invoice screen opens).
+void setHooks(InvoiceHooks h);
 
 } // namespace invoicescreens

@@ -1,4 +1,5 @@
 #include "InvoiceUi.h"
+#include "InvoiceScreens.h"
 
 #include "AppContext.h"
 #include "Dataset.h"
@@ -6,6 +7,7 @@
 
 #include <QPair>
 #include <cmath>
+#include <utility>
 
 namespace invoiceui {
 
@@ -69,3 +71,17 @@ void exec(TUniSQLDatabase& db, const QString& sql, const QList<QPair<QString, QS
 }
 
 } // namespace invoiceui
+
+namespace invoicescreens {
+
+namespace {
+InvoiceHooks& hookStore() {
+    static InvoiceHooks h;
+    return h;
+}
+} // namespace
+
+const InvoiceHooks& hooks() { return hookStore(); }
+void setHooks(InvoiceHooks h) { hookStore() = std::move(h); }
+
+} // namespace invoicescreens

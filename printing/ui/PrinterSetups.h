@@ -1,0 +1,44 @@
+#pragma once
+// The two saved printer setups: setting 1 the cheque printer (first page of copy 1 of invoices
+// paid by postal cheque, payment method 4), setting 2 the plain-paper printer (everything else).
+// Each is kept in a file of the program folder ("PrinterSetup1.cfg", "PrinterSetup2.cfg") holding
+// the printer name and its options; restoring a setup whose file is missing leaves the printer as
+// it is. Recorded pages are printed through them, one printer job per recorded document.
+#include "RenderHolder.h"
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+namespace printersetup {
+
+enum Setting { Cheque = 1, Plain = 2 };
+
+/// "PrinterSetup1.cfg" / "PrinterSetup2.cfg" in the program folder.
+QString filePath(int setting);
+
+/// The printer of `setting` as last loaded or saved (the system's default printer when none
+/// was saved). Lives for the program's run.
+QPrinter& printer(int setting);
+/// The name shown for `setting` in the print dialog ("Nyomtató:", "Csekkes:").
+QString printerName(int setting);
+
+/// Reads both files into the two printers (start-up). A missing file leaves its printer as it is.
+void loadAll();
+/// Reads the file of `setting` into its printer. False, with a Hungarian message, when the file
+/// exists but cannot be read; true (nothing changed) when it is missing.
+bool restore(int setting, QString* error = nullptr);
+/// Writes the printer of `setting` into its file (through a temporary file renamed into place).
+bool save(int setting, QString* error = nullptr);
+
+/// The menu commands "&Csekkes első oldal nyomtató" / "S&ima papiros nyomtató" (and the
+/// basic-settings buttons): restores the setting, opens the printer setup dialog on it and saves
+/// the result when confirmed. True when confirmed and saved.
+bool runSetupDialog(QWidget* parent, int setting);
+
+/// Prints the recorded pages of `document` as one job on the printer of `setting`. False, with a
+/// Hungarian message, when the printer cannot be started.
+bool printDocument(const render::RecordedDocument& document, int setting, QString* error = nullptr);
+
+} // namespace printersetup
