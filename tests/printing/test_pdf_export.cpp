@@ -101,6 +101,11 @@ struct PdfExportTest : ::testing::Test {
     static QString pdfText(const QString& pdf) {
         return runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, {}).out;
     }
+    /// With BILVORA_LOOK_DIR set, a copy of the PDF is left there to be looked at.
+    static void keepForLooking(const QString& pdf) {
+        const QByteArray look = qgetenv("BILVORA_LOOK_DIR");
+        if (!look.isEmpty()) QFile::copy(pdf, QDir(QString::fromLocal8Bit(look)).filePath(QFileInfo(pdf).fileName()));
+    }
     static int pdfPages(const QString& pdf) {
         const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
                                               .match(runProgram(QStringLiteral("pdfinfo"), {pdf}, {}).out);
@@ -138,6 +143,7 @@ TEST_F(PdfExportTest, AHundredLinesGiveThreePages) {
     const ProcessRun r = exportPdf(QStringLiteral("1002"), pdf);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(pdfPages(pdf), 3);
+    keepForLooking(pdf);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Őszibarack-ültetvény gondozása 100")));
     EXPECT_TRUE(text.contains(QStringLiteral("1.270.000,00")));
@@ -146,7 +152,6 @@ TEST_F(PdfExportTest, AHundredLinesGiveThreePages) {
 
 // A forint, a euro and a storno invoice through the shipped layout: the texts a bookkeeper checks
 // come out of the PDF whole (nothing cut at the page edge, no amount run into the next column).
-// With BILVORA_LOOK_DIR set, the PDFs are copied there to be looked at.
 TEST_F(PdfExportTest, TheShippedLayoutPrintsEveryKindOfInvoice) {
     const QString issuer = QStringLiteral(
         "[INI]\r\nSZNEV1=Őrség Ültetvény- és Gyümölcsfeldolgozó Kft.\r\nSZNEV2=9941 Őriszentpéter, Űrhajós utca 12.\r\n"
@@ -231,8 +236,7 @@ TEST_F(PdfExportTest, TheShippedLayoutPrintsEveryKindOfInvoice) {
         // No amount glued to the next column: every amount is followed by a blank or the line end.
         const QRegularExpression glued(QStringLiteral("\\d,\\d\\d[^\\s\\d)H]"));
         EXPECT_FALSE(text.contains(glued)) << text.toStdString();
-        const QByteArray look = qgetenv("BILVORA_LOOK_DIR");
-        if (!look.isEmpty()) QFile::copy(pdf, QDir(QString::fromLocal8Bit(look)).filePath(QFileInfo(pdf).fileName()));
+        keepForLooking(pdf);
     }
 }
 
