@@ -152,6 +152,7 @@ void ElementClipboard::pasteOnto(DesignElement& target) const {
     target.e.style = src.e.style;
     const bool lines = [](Kind k) { return k == Kind::Line || k == Kind::Border; }(target.e.kind);
     if (lines && (src.e.kind == Kind::Line || src.e.kind == Kind::Border)) target.e.size = src.e.size;
+    if (target.e.kind == Kind::Text || target.e.kind == Kind::Field) target.e.size = target.e.fontSize;
     target.frame = src.frame;
     target.frameWidth = src.frameWidth;
 }
@@ -208,6 +209,7 @@ DesignElement newElement(Kind kind, int x, int y, int sequence, const layout::Fo
     if (kind != Kind::Bitmap) {
         d.e.fontName = QStringLiteral("Arial");
         d.e.fontSize = static_cast<std::uint8_t>(std::clamp(scale.toInternal(8), 1, 255));
+        d.e.size = d.e.fontSize;
     }
     if (kind == Kind::Text) d.setCaption(QStringLiteral("TXT%1").arg(sequence));
     else if (kind == Kind::Field) d.setCaption(QStringLiteral("[M1]"));

@@ -134,6 +134,7 @@ void ElementDialog::apply() {
         if (italic_->isChecked()) style |= layout::Italic;
         if (underline_->isChecked()) style |= layout::Underline;
         element_.e.style = style;
+        element_.e.size = element_.e.fontSize; // texts keep a copy of their font size
     }
     // The box is only rewritten when its pixels or direction changed, so that an untouched box
     // keeps its exact units.
