@@ -172,8 +172,10 @@ void TFoKepernyo::buildMenus() {
             &TFoKepernyo::showCompanyList);
     connect(addItem(menuSzerviz_, QStringLiteral("Ujverzio1"), QStringLiteral("Új &verzió beolvasása")),
             &QAction::triggered, this, &TFoKepernyo::newVersion);
-    addItem(menuSzerviz_, QStringLiteral("Mentes1"), QStringLiteral("&Mentés"), false);
-    addItem(menuSzerviz_, QStringLiteral("Toltes1"), QStringLiteral("&Töltés"), false);
+    connect(addItem(menuSzerviz_, QStringLiteral("Mentes1"), QStringLiteral("&Mentés")), &QAction::triggered, this,
+            [this] { startBackupTool(QStringLiteral("BACKUP")); });
+    connect(addItem(menuSzerviz_, QStringLiteral("Toltes1"), QStringLiteral("&Töltés")), &QAction::triggered, this,
+            [this] { startBackupTool(QStringLiteral("RESTORE")); });
     connect(addItem(menuSzerviz_, QStringLiteral("Ujraszervezes1"), QStringLiteral("&Ujraszervezés")),
             &QAction::triggered, this, &TFoKepernyo::reorganise);
     connect(addItem(menuSzerviz_, QStringLiteral("Stilus1"), QStringLiteral("&Stilus")), &QAction::triggered, this,
@@ -250,6 +252,7 @@ void TFoKepernyo::buildToolBar() {
     QAction* save = toolBar_->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Mentés"));
     save->setObjectName(QStringLiteral("tbMentes"));
     save->setEnabled(action(QStringLiteral("Mentes1"))->isEnabled());
+    connect(save, &QAction::triggered, this, [this] { startBackupTool(QStringLiteral("BACKUP")); });
     QAction* help = toolBar_->addAction(style->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Súgó"));
     help->setObjectName(QStringLiteral("tbSugo"));
     connect(help, &QAction::triggered, this, [this] { openHelp(QStringLiteral("tartalom")); });
@@ -657,6 +660,16 @@ void TFoKepernyo::newVersion() {
     const QString copy = QDir(s_.programFolder).filePath(QStringLiteral("_Newver.exe"));
     if (!filereplace::copyReplacing(source, copy) || !launcher::start(copy, {}, s_.programFolder)) {
         prompt::error(QStringLiteral("HIBA!"), QStringLiteral("Az új verzió nem indítható."));
+        return;
+    }
+    close();
+}
+
+void TFoKepernyo::startBackupTool(const QString& word) {
+    // Mentvis works while this program is closed and starts it again when it ends.
+    const QString program = QDir(s_.programFolder).filePath(QStringLiteral("Mentvis"));
+    if (!launcher::start(program, {word}, s_.programFolder)) {
+        prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A Mentvis nem indítható: ") + QDir::toNativeSeparators(program));
         return;
     }
     close();
