@@ -4,6 +4,7 @@
 #include "Launcher.h"
 #include "LocalServer.h"
 #include "PdfExport.h"
+#include "PrintCommands.h"
 #include "ProgramFolder.h"
 #include "Prompt.h"
 #include "SecretStore.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
         }
         BaseDialog::setEnterStyle(r.style.enterStyle);
         setAppContext(&r);
+        printcommands::installInvoiceHooks();
         TFoKepernyo w(r);
         mainWindow = &w;
         w.show();

@@ -5,6 +5,7 @@
 
 #include "DatasetModel.h"
 #include "InvoiceCopy.h"
+#include "InvoiceScreens.h"
 #include "Numbering.h"
 #include "Settlements.h"
 #include "SqlText.h"
@@ -735,6 +736,82 @@ TEST_F(BrowserTest, AnUnfinishedInvoiceUnderTheTemporaryNumberIsNeverOverwritten
         EXPECT_EQ(br->currentNumber(), -1003) << "the browser shows the unfinished invoice";
         EXPECT_EQ(q("SELECT EGYSAR FROM SZLATET WHERE SZLASZAM=-1003"), "77");
     }
+}
+
+// ---- Printing ------------------------------------------------------------------------------------
+
+/// Print hooks that record what the browser asked of them, removed again when the test ends.
+struct RecordingHooks {
+    QList<qint64> printed;
+    QList<qint64> envelopes;
+    QList<int> formattedMethods;
+    explicit RecordingHooks(bool install = true) {
+        if (!install) return;
+        invoicescreens::InvoiceHooks h = invoicescreens::hooks();
+        h.print = [this](QWidget*, qint64 n) { printed << n; };
+        h.envelope = [this](QWidget*, qint64 n) { envelopes << n; };
+        h.numberFormat = [this](int method, const QString& printed) {
+            formattedMethods << method;
+            return QStringLiteral("[") + printed + QStringLiteral("]");
+        };
+        invoicescreens::setHooks(h);
+    }
+    ~RecordingHooks() { invoicescreens::setHooks({}); }
+};
+
+TEST_F(BrowserTest, PrintButtonsFinaliseAndStornoReachThePrintHooks) {
+    add(inv(130).state(1).method(2));
+    addLine(130, 1, 100);
+    add(inv(131).state(0).method(2));
+    {
+        // Without the printing subsystem the buttons are off.
+        RecordingHooks none(false);
+        auto br = open();
+        EXPECT_FALSE(br->printButton()->isEnabled());
+        EXPECT_FALSE(br->envelopeButton()->isEnabled());
+    }
+    RecordingHooks hooks;
+    auto br = open();
+    ASSERT_TRUE(br->printButton()->isEnabled());
+    ASSERT_TRUE(br->envelopeButton()->isEnabled());
+    br->table().first();
+    ASSERT_EQ(br->currentNumber(), 130);
+    br->printButton()->click();
+    br->envelopeButton()->click();
+    EXPECT_EQ(hooks.printed, QList<qint64>{130});
+    EXPECT_EQ(hooks.envelopes, QList<qint64>{130});
+
+    // Finalising asks whether to print (No preselected); only Yes prints.
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        tdb.exec("UPDATE SZLAFEJ SET SZLAJEL=0 WHERE SZLASZAM=131");
+        br->refreshButton()->click();
+        br->table().last();
+        ASSERT_EQ(br->currentNumber(), 131);
+        hooks.printed.clear();
+        prompts.asked.clear();
+        prompts.yes();
+        prompts.answer(answer ? prompt::Button::Yes : prompt::Button::No);
+        br->finaliseButton()->click();
+        ASSERT_EQ(prompts.asked.size(), 2);
+        EXPECT_EQ(prompts.asked[1].caption, "Nyomtatás");
+        EXPECT_EQ(prompts.asked[1].text, "Kinyomtatja a számlát?");
+        EXPECT_EQ(prompts.asked[1].defaultButton, prompt::Button::No);
+        EXPECT_EQ(hooks.printed, answer ? QList<qint64>{131} : QList<qint64>{});
+        EXPECT_EQ(q("SELECT SZLAJEL FROM SZLAFEJ WHERE SZLASZAM=131"), "1");
+    }
+
+    // The storno remark shows the cancelled number in its payment method's layout format.
+    br->table().first();
+    ASSERT_EQ(br->currentNumber(), 130);
+    prompts.yes();
+    {
+        ConfirmScreens screens;
+        br->stornoButton()->click();
+        EXPECT_TRUE(screens.onHeader.ran());
+    }
+    EXPECT_EQ(hooks.formattedMethods, QList<int>{2});
+    EXPECT_EQ(q("SELECT KOZL1 FROM SZLAFEJ WHERE KAPCSBIZ=130 AND STORNOKOD='3'"), "[0000130] számla stornója");
 }
 
 } // namespace
