@@ -8,8 +8,11 @@
 #include "FileLookup.h"
 #include "FileReplace.h"
 #include "Launcher.h"
+#include "PrintCommands.h"
+#include "PrinterSetups.h"
 #include "Prompt.h"
 #include "Settlements.h"
+#include "StandardLayouts.h"
 #include "StartUp.h"
 #include "TFormAtmeretezo.h"
 #include "TFormBasicSettings.h"
@@ -83,6 +86,8 @@ TFoKepernyo::TFoKepernyo(StartUpResult& startUp, QWidget* parent) : QMainWindow(
     setWindowTitle(QStringLiteral("Bilvora"));
     buildMenus();
     buildToolBar();
+    // Both printers as they were saved (a missing setup leaves the system's default printer).
+    printersetup::loadAll();
     buildCentralArea();
     buildStatusLine();
     resize(900, 620);
@@ -93,6 +98,8 @@ TFoKepernyo::TFoKepernyo(StartUpResult& startUp, QWidget* parent) : QMainWindow(
 }
 
 TFoKepernyo::~TFoKepernyo() {
+    // The context is this window's start-up result, which may not outlive the window.
+    if (appContext() == &s_) setAppContext(nullptr);
     // Shutdown: the main window's own connection, then the company connection unlocked and
     // flushed before it is closed.
     if (s_.database1) s_.database1->setConnected(false);
@@ -182,9 +189,12 @@ void TFoKepernyo::buildMenus() {
             &TFoKepernyo::openStyleDialog);
     connect(addItem(menuSzerviz_, QStringLiteral("Atmeretezes1"), QStringLiteral("&Átméretezés")), &QAction::triggered,
             this, &TFoKepernyo::openResizeDialog);
-    addItem(menuSzerviz_, QStringLiteral("Csekkesnyomtato1"), QStringLiteral("&Csekkes első oldal nyomtató"), false);
-    addItem(menuSzerviz_, QStringLiteral("Simanyomtato1"), QStringLiteral("S&ima papiros nyomtató"), false);
-    addItem(menuSzerviz_, QStringLiteral("Probanyomtatas1"), QStringLiteral("&Próba nyomtatás"), false);
+    connect(addItem(menuSzerviz_, QStringLiteral("Csekkesnyomtato1"), QStringLiteral("&Csekkes első oldal nyomtató")),
+            &QAction::triggered, this, [this] { printersetup::runSetupDialog(this, printersetup::Cheque); });
+    connect(addItem(menuSzerviz_, QStringLiteral("Simanyomtato1"), QStringLiteral("S&ima papiros nyomtató")),
+            &QAction::triggered, this, [this] { printersetup::runSetupDialog(this, printersetup::Plain); });
+    connect(addItem(menuSzerviz_, QStringLiteral("Probanyomtatas1"), QStringLiteral("&Próba nyomtatás")),
+            &QAction::triggered, this, &TFoKepernyo::testPrint);
     addItem(menuSzerviz_, QStringLiteral("Penztarkapcsolat1"), QStringLiteral("Pénztár prg. kapcsolat"), false);
     connect(addItem(menuSzerviz_, QStringLiteral("Mysqlbeallitasok1"), QStringLiteral("Mysql beállítások")),
             &QAction::triggered, this, &TFoKepernyo::openServerSettings);
@@ -392,6 +402,7 @@ bool TFoKepernyo::event(QEvent* e) {
 }
 
 void TFoKepernyo::onActivated() {
+    ensureLayouts();
     updateLogo();
     action(QStringLiteral("Kiegyenlites1"))->setEnabled(settlements::enabled(s_.programFolder));
     if (firstActivationPending_) {
@@ -406,6 +417,17 @@ void TFoKepernyo::firstActivation() {
     auto basicSettings = [this](const QString& firstLine) {
         TFormBasicSettings dialog(firstLine, this);
         dialog.companyDataButton()->setEnabled(true);
+        dialog.plainPrinterButton()->setEnabled(true);
+        dialog.chequePrinterButton()->setEnabled(true);
+        dialog.testPrintButton()->setEnabled(true);
+        connect(&dialog, &TFormBasicSettings::plainPrinterRequested, this,
+                [&dialog] { printersetup::runSetupDialog(&dialog, printersetup::Plain); });
+        connect(&dialog, &TFormBasicSettings::chequePrinterRequested, this,
+                [&dialog] { printersetup::runSetupDialog(&dialog, printersetup::Cheque); });
+        connect(&dialog, &TFormBasicSettings::testPrintRequested, this, [this, &dialog] {
+            setAppContext(&s_);
+            printcommands::printTestPage(&dialog);
+        });
         connect(&dialog, &TFormBasicSettings::companyDataRequested, this, [this, &dialog] { openModal<TFormSzovegek>(s_, &dialog); });
         dialog.exec();
     };
@@ -425,6 +447,20 @@ void TFoKepernyo::firstActivation() {
                            "számlán szereplő ÁFA kulcsok helyes kiválasztása a felhasználó feladata."),
             prompt::Icon::Warning);
     }
+}
+
+void TFoKepernyo::ensureLayouts() {
+    // The program folder (the working folder) is where printing falls back to for its layouts.
+    const QStringList errors = printing::ensureStandardLayouts(s_.programFolder);
+    // Shown once: the message box would otherwise bring the next activation and the next one.
+    if (errors.isEmpty() || layoutErrorShown_) return;
+    layoutErrorShown_ = true;
+    QTimer::singleShot(0, this, [errors] { prompt::error(QStringLiteral("HIBA!"), errors.join(QLatin1Char('\n'))); });
+}
+
+void TFoKepernyo::testPrint() {
+    setAppContext(&s_);
+    printcommands::printTestPage(this);
 }
 
 void TFoKepernyo::showStartUpWarnings() {

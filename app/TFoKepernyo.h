@@ -90,6 +90,9 @@ private:
     /// The settings files the start-up could not write back (and other problems it got past),
     /// in one message, once.
     void showStartUpWarnings();
+    /// Puts the standard layouts back into the program folder when they are missing.
+    void ensureLayouts();
+    void testPrint();
     void updateLogo();
     void restartAndClose();
     /// The main window's own connection, disconnected and set to the server of "ABNEV.INI".
@@ -116,6 +119,7 @@ private:
     QLabel* hint_ = nullptr;
     TFormSzlabr* invoiceBrowser_ = nullptr;
     bool firstActivationPending_ = true;
+    bool layoutErrorShown_ = false;
     bool restartRequested_ = false;
     QString newSource_;
 };

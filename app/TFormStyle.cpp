@@ -1,5 +1,6 @@
 #include "TFormStyle.h"
 
+#include "PrinterSetups.h"
 #include "Prompt.h"
 #include "Tini.h"
 
@@ -80,7 +81,8 @@ TFormStyle::TFormStyle(const QString& programFolder, const QString& companyFolde
     mixed_->setChecked(ini_.UTSOMAGYAR);
     auto* printer = new QPushButton(QStringLiteral("Nyom&tató beállitás"), this);
     printer->setObjectName(QStringLiteral("BtnNyomtato"));
-    printer->setEnabled(false);  // the printer setup comes with printing
+    // The printer setup of the plain-paper printer, the one most prints go to.
+    connect(printer, &QPushButton::clicked, this, [this] { printersetup::runSetupDialog(this, printersetup::Plain); });
 
     auto* row = new QHBoxLayout;
     row->addWidget(enter);

@@ -19,12 +19,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTableWidget>
@@ -373,6 +375,8 @@ TEST(MainWindow, MenusToolBarStatusLineAndCompanyList) {
     EXPECT_EQ(w.action("Kilepes1")->shortcut(), QKeySequence("Ctrl+K"));
     // Items whose windows come later are there but disabled.
     EXPECT_FALSE(w.action("Feladas1")->isEnabled());
+    for (const char* printing : {"Csekkesnyomtato1", "Simanyomtato1", "Probanyomtatas1"})
+        EXPECT_TRUE(w.action(printing)->isEnabled()) << printing;
     EXPECT_TRUE(w.action("Cegvaltas1")->isEnabled());
     // "&Partnerek" opens the partner browser.
     EXPECT_EQ(closeNextDialog([&] { w.action("Partnerek1")->trigger(); }), QString("Partner böngésző"));
@@ -491,6 +495,86 @@ TEST(MainWindow, BackupAndRestoreStartMentvisAndClose) {
         EXPECT_EQ(launcher.calls[0].command.args, QStringList{c.word});
         EXPECT_FALSE(w.isVisible()) << c.action << ": the main window closes";
     }
+}
+
+TEST(MainWindow, ActivationPutsMissingLayoutsBackAndNeverReplacesOne) {
+    FixedClock clock(QDate(2026, 3, 2));
+    Installation inst;
+    ScriptedPrompts prompts;
+    StartUpResult r = startup::run(inst.folder());
+    ASSERT_EQ(r.outcome, StartUpResult::Outcome::Ready);
+    r.newDatabase = false;
+    const QString data = QStringLiteral(BILVORA_SOURCE_DIR "/data/");
+    ASSERT_TRUE(QFile::remove(inst.program.filePath("SZLA.FRM")));
+    ASSERT_TRUE(QFile::remove(inst.program.filePath("BORI.FRM")));
+    TFoKepernyo w(r);
+    closeNextDialog([&] {
+        w.show();
+        QTest::qWait(50);
+    });
+    EXPECT_EQ(readFile(inst.program.filePath("SZLA.FRM")), readFile(data + "SZLA.FRM"));
+    EXPECT_EQ(readFile(inst.program.filePath("BORI.FRM")), readFile(data + "BORI.FRM"));
+
+    // A layout of the user's own stays; only the missing one comes back at the next activation.
+    writeFile(inst.program.filePath("SZLA.FRM"), "own layout");
+    ASSERT_TRUE(QFile::remove(inst.program.filePath("BORI.FRM")));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&w, &activate);
+    EXPECT_EQ(readFile(inst.program.filePath("SZLA.FRM")), QByteArray("own layout"));
+    EXPECT_EQ(readFile(inst.program.filePath("BORI.FRM")), readFile(data + "BORI.FRM"));
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join("; ").toStdString();
+}
+
+TEST(MainWindow, BasicSettingsOfferThePrintersAndTheTestPagePrints) {
+    FixedClock clock(QDate(2026, 3, 2));
+    Installation inst;
+    ScriptedPrompts prompts;
+    // The printer setups live in the program folder; the plain-paper printer writes a PDF file.
+    const QByteArray oldHome = qgetenv("BILVORA_HOME");
+    qputenv("BILVORA_HOME", inst.folder().toUtf8());
+    struct RestoreHome {
+        QByteArray home;
+        ~RestoreHome() { qputenv("BILVORA_HOME", home); }
+    } restoreHome{oldHome};
+    const QString printed = inst.program.filePath("nyomtato.pdf");
+    writeFile(inst.program.filePath("PrinterSetup2.cfg"),
+              "[BilvoraPrinterSetup 1]\nPrinter=\nOutputFile=" + printed.toUtf8() + "\nPaper=A4\nCopies=1\n");
+    StartUpResult r = startup::run(inst.folder());
+    ASSERT_EQ(r.outcome, StartUpResult::Outcome::Ready);
+    ASSERT_TRUE(r.newDatabase);
+    TFoKepernyo w(r);
+    QStringList enabled;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        for (const char* b : {"BtnCegadatok", "BtnSimaNyomtato", "BtnCsekkesNyomtato", "BtnProbaNyomtatas"})
+            if (dialog->findChild<QPushButton*>(b)->isEnabled()) enabled << b;
+        poll.stop();
+        // The test page from the basic settings, then the window closes.
+        dialog->findChild<QPushButton*>("BtnProbaNyomtatas")->click();
+        dialog->close();
+    });
+    poll.start(10);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !poll.isActive() && !QApplication::activeModalWidget(); }, 20000));
+    EXPECT_EQ(enabled, (QStringList{"BtnCegadatok", "BtnSimaNyomtato", "BtnCsekkesNyomtato", "BtnProbaNyomtatas"}));
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join("; ").toStdString();
+    // One page with the samples went to the printer, and the same into TESTSZLA.PDF.
+    for (const QString& pdf : {printed, inst.program.filePath("TESTSZLA.PDF")}) {
+        QProcess text;
+        text.start("pdftotext", {pdf, "-"});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(out.contains("Szállító név 1")) << pdf.toStdString() << out.toStdString();
+        EXPECT_TRUE(out.contains("termék megnevezése")) << pdf.toStdString() << out.toStdString();
+    }
+
+    // The menu item prints it again onto the same printer.
+    ASSERT_TRUE(QFile::remove(printed));
+    w.action("Probanyomtatas1")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(printed));
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join("; ").toStdString();
 }
 
 TEST(MainWindow, CompanyNameShowsInOneFormInTheStatusLineAndTheList) {
