@@ -16,6 +16,7 @@
 #   posting: empty_ratio=R full_ratio=R
 #   invoice_browser: invoices=N ratio=R
 #   numbering: workstations=4 invoices=1000 distinct=N gaps=N strays=N ratio=R
+#   print: pages=3 recorder_ratio=R pdf_ratio=R
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -76,6 +77,12 @@ if [ -x "$bin/bench_startup_settings" ]; then
   echo "== start-up settings =="
   "$bin/bench_startup_settings" || rc=$?
 fi
+if [ -x "$bin/bench_print" ]; then
+  echo
+  echo "== print =="
+  GLIBC_TUNABLES=${GLIBC_TUNABLES:-glibc.malloc.mmap_threshold=4194304:glibc.malloc.trim_threshold=1073741824} \
+    QT_QPA_PLATFORM=offscreen "$bin/bench_print" | tee "$work/print.out" || rc=$?
+fi
 echo
 echo "== summary =="
 grep -E '^(read|posting): ' "$work/speed.out" || echo "read: trimmed_ratio=n/a warm_ratio=n/a qt_ratio=n/a
@@ -83,4 +90,5 @@ posting: empty_ratio=n/a full_ratio=n/a"
 grep -E '^invoice_browser: ' "$work/invoice_browser.out" 2>/dev/null || echo "invoice_browser: invoices=n/a ratio=n/a"
 grep -E '^numbering: ' "$work/numbering.out" 2>/dev/null ||
   echo "numbering: workstations=4 invoices=1000 distinct=n/a gaps=n/a strays=n/a ratio=n/a"
+grep -E '^print: ' "$work/print.out" 2>/dev/null || echo "print: pages=n/a recorder_ratio=n/a pdf_ratio=n/a"
 exit $rc

@@ -141,7 +141,7 @@ DrawTargets::~DrawTargets() { abandon(); }
 bool DrawTargets::begin(const QString& pdfPath, QString* error) {
     abandon();
     pages_.clear();
-    lastFont_ = recorderFont(QStringLiteral("Times New Roman"), 0, 4, 1.0);
+    lastHeight_ = QFontMetrics(recorderFont(QStringLiteral("Times New Roman"), 0, 4, 1.0)).height();
     openRecorderPage();
     if (pdfPath.isEmpty()) return true;
     pdfFile_ = std::make_unique<QSaveFile>(pdfPath);
@@ -217,21 +217,35 @@ void DrawTargets::abandon() {
 }
 
 int DrawTargets::text(int x, int y, const QString& text, const QFont& recorder, const QFont& pdf) {
-    lastFont_ = recorder;
+    return this->text(x, y, text, textStyle(recorder, pdf));
+}
+
+TextStyle DrawTargets::textStyle(const QFont& recorder, const QFont& pdf) const {
     const QFontMetrics fm(recorder);
-    if (recPainter_) recorderText(*recPainter_, x, y, text, recorder);
-    if (pdfPainter_ && !text.isEmpty()) {
-        pdfPainter_->setFont(pdf);
-        pdfPainter_->setPen(Qt::black);
-        const QFontMetricsF pm(pdf, pdf_.get());
-        pdfPainter_->drawText(QPointF(roundEven(x * kPdfFactor) + 5, roundEven(y * kPdfFactor) + 5 + pm.ascent()), text);
+    TextStyle s{recorder, pdf, fm.ascent(), fm.height(), 0};
+    if (pdf_) s.pdfAscent = QFontMetricsF(pdf, pdf_.get()).ascent();
+    return s;
+}
+
+int DrawTargets::text(int x, int y, const QString& text, const TextStyle& style) {
+    lastHeight_ = style.height;
+    if (text.isEmpty()) return style.height;
+    if (recPainter_) {
+        recPainter_->setFont(style.recorder);
+        recPainter_->setPen(Qt::black);
+        recPainter_->drawText(QPoint(x, y + style.ascent), text);
     }
-    return fm.height();
+    if (pdfPainter_) {
+        pdfPainter_->setFont(style.pdf);
+        pdfPainter_->setPen(Qt::black);
+        pdfPainter_->drawText(QPointF(roundEven(x * kPdfFactor) + 5, roundEven(y * kPdfFactor) + 5 + style.pdfAscent), text);
+    }
+    return style.height;
 }
 
 void DrawTargets::continuation(int y, const QString& note) {
     const QFont rec = recorderFont(QStringLiteral("Times New Roman"), 0, 6, 1.0); // about 14 pt
-    lastFont_ = rec;
+    lastHeight_ = QFontMetrics(rec).height();
     if (recPainter_) {
         recPainter_->setFont(rec);
         recPainter_->setPen(Qt::black);
@@ -268,6 +282,6 @@ void DrawTargets::picture(const QImage& image, int left, int top, int right, int
         pdfPainter_->drawImage(QRectF(left * kPdfFactor, top * kPdfFactor, (right - left) * kPdfFactor, (bottom - top) * kPdfFactor), image);
 }
 
-int DrawTargets::lineHeight() const { return QFontMetrics(lastFont_).height(); }
+int DrawTargets::lineHeight() const { return lastHeight_; }
 
 } // namespace render

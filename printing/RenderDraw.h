@@ -48,6 +48,16 @@ QFont pdfFont(const QString& fontName, std::uint8_t style, int points);
 /// The recorder font of a TXT or FIELD element, in 0.1 mm pixel size.
 QFont recorderFont(const QString& fontName, std::uint8_t style, int internalSize, double printFontFactor);
 
+/// The fonts of a TXT or FIELD element on both targets with the recorder metrics the drawing needs,
+/// worked out once per element and run (see DrawTargets::textStyle).
+struct TextStyle {
+    QFont recorder;
+    QFont pdf;
+    int ascent = 0;       ///< recorder ascent, layout units
+    int height = 0;       ///< recorder height, layout units
+    qreal pdfAscent = 0;  ///< ascent of the PDF font on the PDF page, points
+};
+
 /// Round half to even, as the print code rounds everywhere.
 int roundEven(double v);
 
@@ -95,6 +105,11 @@ public:
     /// (Round(x * 0.31) + 5, Round(y * 0.31) + 5) points in the PDF. Returns the recorder's
     /// height of "My" in the font, in layout units.
     int text(int x, int y, const QString& text, const QFont& recorder, const QFont& pdf);
+    /// The same with the fonts and metrics worked out beforehand by textStyle().
+    int text(int x, int y, const QString& text, const TextStyle& style);
+    /// The fonts and metrics of an element's font for text(); the PDF ascent is that of the PDF
+    /// page of this run (0 without a PDF).
+    TextStyle textStyle(const QFont& recorder, const QFont& pdf) const;
     /// The continuation note: recorder (1000, y), PDF Times 14 pt at (300, y * 0.31).
     void continuation(int y, const QString& text);
     /// LINE: pen of `width` units, or a filled bar when `bars` and the line is level or upright.
@@ -115,7 +130,7 @@ private:
     std::unique_ptr<QSaveFile> pdfFile_;
     std::unique_ptr<QPdfWriter> pdf_;
     std::unique_ptr<QPainter> pdfPainter_;
-    QFont lastFont_;
+    int lastHeight_ = 0; ///< recorder height of the font last used
 };
 
 } // namespace render

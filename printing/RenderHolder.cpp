@@ -18,6 +18,7 @@ constexpr int kFooterSection = 3;
 LayoutHolder::LayoutHolder() : formatter_([](const QString& value, const QString&) { return value; }) {}
 
 bool LayoutHolder::load(const QString& path, const layout::FontScale& scale, QString* error) {
+    styles_.clear();
     return layout::load(path, scale, layout_, error);
 }
 
@@ -26,6 +27,7 @@ bool LayoutHolder::startRun(const QString& pdfPath, QString* error) {
     index_.clear();
     documents_.clear();
     pictures_.clear();
+    styles_.clear();
     failure_.clear();
     document_ = 1;
     pages_ = 0;
@@ -178,10 +180,17 @@ void LayoutHolder::drawElement(const layout::Element& e) {
     case Kind::Text:
     case Kind::Field: {
         const QString text = e.kind == Kind::Text ? e.text : formatter_(lookup(e.name), e.text);
-        const double factor = settings_.printFontFactor;
+        // Making the fonts and their metrics costs more than drawing the text: once per element and run.
+        auto cached = styles_.find(&e);
+        if (cached == styles_.end() || cached->fontName != e.fontName || cached->fontStyle != e.style ||
+            cached->fontSize != e.fontSize) {
+            const double factor = settings_.printFontFactor;
+            cached = styles_.insert(&e, {e.fontName, e.style, e.fontSize,
+                                         targets_.textStyle(recorderFont(e.fontName, e.style, e.fontSize, factor),
+                                                            pdfFont(e.fontName, e.style, roundEven(e.fontSize * factor * 2.5)))});
+        }
         const int y = base_ + e.top;
-        const int height = targets_.text(e.left, y, text, recorderFont(e.fontName, e.style, e.fontSize, factor),
-                                         pdfFont(e.fontName, e.style, roundEven(e.fontSize * factor * 2.5)));
+        const int height = targets_.text(e.left, y, text, cached->style);
         flow = y + roundEven(1.2 * height);
         break;
     }

@@ -152,6 +152,15 @@ private:
     int document_ = 1;
     std::vector<RecordedDocument> documents_;
     QHash<QString, QImage> pictures_;
+    /// Fonts and metrics of the texts drawn in this run, by element, with the element font they
+    /// were made for (an element changed in place since gets new ones).
+    struct CachedStyle {
+        QString fontName;
+        std::uint8_t fontStyle = 0;
+        std::uint8_t fontSize = 0;
+        TextStyle style;
+    };
+    QHash<const layout::Element*, CachedStyle> styles_;
 };
 
 } // namespace render
