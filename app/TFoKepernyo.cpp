@@ -21,6 +21,7 @@
 #include "TFormKiegy.h"
 #include "TFormLayout.h"
 #include "TFormFizmod.h"
+#include "TFormFelad.h"
 #include "TFormMunkaszamok.h"
 #include "TFormPartBr.h"
 #include "TFormPenzek.h"
@@ -158,7 +159,8 @@ void TFoKepernyo::buildMenus() {
             [this] { openInvoiceBrowser(true); });
     connect(addItem(menuMunka_, QStringLiteral("Kereses1"), QStringLiteral("&Keresés")), &QAction::triggered, this,
             [this] { openInvoiceBrowser(false); });
-    addItem(menuMunka_, QStringLiteral("Feladas1"), QStringLiteral("F&eladás"), false);
+    connect(addItem(menuMunka_, QStringLiteral("Feladas1"), QStringLiteral("F&eladás")), &QAction::triggered, this,
+            [this] { openModal<TFormFelad>(s_, this); });
     addItem(menuMunka_, QStringLiteral("Napiosszesito1"), QStringLiteral("&Napi összesítő"), false);
     addItem(menuMunka_, QStringLiteral("Cikklista1"), QStringLiteral("&Cikk lista"), false);
     addItem(menuMunka_, QStringLiteral("Teljesszamlalista1"), QStringLiteral("&Teljes számla lista"), false);

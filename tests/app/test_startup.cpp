@@ -374,9 +374,11 @@ TEST(MainWindow, MenusToolBarStatusLineAndCompanyList) {
     EXPECT_EQ(found, szerviz);
     EXPECT_EQ(w.action("Kilepes1")->shortcut(), QKeySequence("Ctrl+K"));
     // Items whose windows come later are there but disabled.
-    EXPECT_FALSE(w.action("Feladas1")->isEnabled());
     for (const char* printing : {"Csekkesnyomtato1", "Simanyomtato1", "Probanyomtatas1"})
         EXPECT_TRUE(w.action(printing)->isEnabled()) << printing;
+    EXPECT_FALSE(w.action("Etiket1")->isEnabled());
+    // "F&eladás" opens the posting main window.
+    EXPECT_EQ(closeNextDialog([&] { w.action("Feladas1")->trigger(); }), QString("Számlázó program Adat feladás"));
     EXPECT_TRUE(w.action("Cegvaltas1")->isEnabled());
     // "&Partnerek" opens the partner browser.
     EXPECT_EQ(closeNextDialog([&] { w.action("Partnerek1")->trigger(); }), QString("Partner böngésző"));
