@@ -473,8 +473,17 @@ void TFormSzlabr::saveUnderFinalNumber(int temporary, int method) {
     reopenOn(number != 0 ? number : temporary);
     if (number == 0 || currentNumber() != number) return;
     const Field* state = table_.findField(QStringLiteral("SZLAJEL"));
-    // Saved already finalised (the extended screen's state list): nothing more to do here.
+    // Saved already finalised (the extended screen's state list): only the cash-desk export is
+    // left; a draft is finalised, which runs the export.
     if (state && state->asInteger() == 0) finaliseCurrent();
+    else cashDeskExport(number);
+}
+
+void TFormSzlabr::cashDeskExport(int number) {
+    const auto& hook = invoicescreens::hooks().cashDeskExport;
+    if (!hook || number <= 0) return;
+    hook(this, number);
+    reopenOn(number);
 }
 
 namespace {
@@ -700,10 +709,11 @@ void TFormSzlabr::finaliseCurrent() {
         prompt::error(QStringLiteral("HIBA!"), e.message());
         return;
     }
-    postHeader();
+    if (!postHeader()) return;
     cursor_.syncGridToTable();
     updateFieldsBelow();
-    // The printing question and the cash-desk export follow once printing and the cash desk exist.
+    // The printing question follows once printing exists; the cash-desk export comes after it.
+    cashDeskExport(number);
 }
 
 void TFormSzlabr::rememberInvoice() {
@@ -753,7 +763,11 @@ void TFormSzlabr::pasteInvoice() {
     }
     if (ok && postHeader()) {
         reopenOn(number);
-        if (currentNumber() == number && table_.fieldByName(QStringLiteral("SZLAJEL"))->asInteger() == 0) finaliseCurrent();
+        if (currentNumber() == number) {
+            // With TERVEZET "N" confirming finalised it: only the cash-desk export is left.
+            if (table_.fieldByName(QStringLiteral("SZLAJEL"))->asInteger() == 0) finaliseCurrent();
+            else if (options.finaliseOnOk) cashDeskExport(number);
+        }
     } else {
         // The pasted invoice stays as a draft.
         if (table_.state() != DatasetState::Browse) table_.cancel();
