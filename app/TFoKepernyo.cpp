@@ -2,6 +2,7 @@
 
 #include "Accessories.h"
 #include "AppContext.h"
+#include "CashDeskScreens.h"
 #include "Clock.h"
 #include "CompanyDatabases.h"
 #include "DatabaseError.h"
@@ -165,7 +166,8 @@ void TFoKepernyo::buildMenus() {
     addItem(menuMunka_, QStringLiteral("Cikklista1"), QStringLiteral("&Cikk lista"), false);
     addItem(menuMunka_, QStringLiteral("Teljesszamlalista1"), QStringLiteral("&Teljes számla lista"), false);
     addItem(menuMunka_, QStringLiteral("Szamlalista1"), QStringLiteral("&Számla lista"), false);
-    addItem(menuMunka_, QStringLiteral("Penztarbizonylat1"), QStringLiteral("&Pénztár bizonylat"), false);
+    connect(addItem(menuMunka_, QStringLiteral("Penztarbizonylat1"), QStringLiteral("&Pénztár bizonylat")),
+            &QAction::triggered, this, [this] { cashdeskscreens::openVouchers(this, s_.formDB->DB1); });
     addItem(menuMunka_, QStringLiteral("Etiket1"), QStringLiteral("Etiket"), false);
     // Switched on per program folder by "KIEGY.EXE"; looked at again at every activation.
     QAction* settle = addItem(menuMunka_, QStringLiteral("Kiegyenlites1"), QStringLiteral("Kiegyenlités"));
@@ -197,7 +199,11 @@ void TFoKepernyo::buildMenus() {
             &QAction::triggered, this, [this] { printersetup::runSetupDialog(this, printersetup::Plain); });
     connect(addItem(menuSzerviz_, QStringLiteral("Probanyomtatas1"), QStringLiteral("&Próba nyomtatás")),
             &QAction::triggered, this, &TFoKepernyo::testPrint);
-    addItem(menuSzerviz_, QStringLiteral("Penztarkapcsolat1"), QStringLiteral("Pénztár prg. kapcsolat"), false);
+    connect(addItem(menuSzerviz_, QStringLiteral("Penztarkapcsolat1"), QStringLiteral("Pénztár prg. kapcsolat")),
+            &QAction::triggered, this, [this] {
+                setAppContext(&s_);
+                cashdeskscreens::openExportSettings(this, s_.formDB->DB1);
+            });
     connect(addItem(menuSzerviz_, QStringLiteral("Mysqlbeallitasok1"), QStringLiteral("Mysql beállítások")),
             &QAction::triggered, this, &TFoKepernyo::openServerSettings);
 

@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "CashDeskScreens.h"
 #include "DatabaseError.h"
 #include "EventPump.h"
 #include "Launcher.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
         BaseDialog::setEnterStyle(r.style.enterStyle);
         setAppContext(&r);
         printcommands::installInvoiceHooks();
+        cashdeskscreens::installExportHook();
         TFoKepernyo w(r);
         mainWindow = &w;
         w.show();

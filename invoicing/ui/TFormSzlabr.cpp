@@ -494,8 +494,17 @@ void TFormSzlabr::saveUnderFinalNumber(int temporary, int method) {
     reopenOn(number != 0 ? number : temporary);
     if (number == 0 || currentNumber() != number) return;
     const Field* state = table_.findField(QStringLiteral("SZLAJEL"));
-    // Saved already finalised (the extended screen's state list): nothing more to do here.
+    // Saved already finalised (the extended screen's state list): only the cash-desk export is
+    // left; a draft is finalised, which runs the export.
     if (state && state->asInteger() == 0) finaliseCurrent();
+    else cashDeskExport(number);
+}
+
+void TFormSzlabr::cashDeskExport(int number) {
+    const auto& hook = invoicescreens::hooks().cashDeskExport;
+    if (!hook || number <= 0) return;
+    hook(this, number);
+    reopenOn(number);
 }
 
 namespace {
@@ -728,6 +737,7 @@ void TFormSzlabr::finaliseCurrent() {
     const auto& print = invoicescreens::hooks().print;
     if (print && prompt::question(QStringLiteral("Nyomtatás"), QStringLiteral("Kinyomtatja a számlát?"), false))
         print(this, number);
+    cashDeskExport(number);
 }
 
 void TFormSzlabr::rememberInvoice() {
@@ -777,7 +787,11 @@ void TFormSzlabr::pasteInvoice() {
     }
     if (ok && postHeader()) {
         reopenOn(number);
-        if (currentNumber() == number && table_.fieldByName(QStringLiteral("SZLAJEL"))->asInteger() == 0) finaliseCurrent();
+        if (currentNumber() == number) {
+            // With TERVEZET "N" confirming finalised it: only the cash-desk export is left.
+            if (table_.fieldByName(QStringLiteral("SZLAJEL"))->asInteger() == 0) finaliseCurrent();
+            else if (options.finaliseOnOk) cashDeskExport(number);
+        }
     } else {
         // The pasted invoice stays as a draft.
         if (table_.state() != DatasetState::Browse) table_.cancel();

@@ -152,6 +152,9 @@ private:
     void saveUnderFinalNumber(int temporary, int method);
     /// Finalise on the current row; `afterSave`: called right after saving a new invoice.
     void finaliseCurrent();
+    /// The automatic cash-desk export (the program's hook) of a just finalised invoice; the browser
+    /// is then reopened on it, as the export may have written its receipt number.
+    void cashDeskExport(int number);
     bool postHeader();
     void searchByNumber();
     void searchByName();

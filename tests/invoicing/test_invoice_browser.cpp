@@ -442,6 +442,53 @@ TEST_F(BrowserTest, FinaliseAsksAndSetsTheStateOnlyOnYes) {
     }
 }
 
+// The cash-desk export runs once for an invoice at the moment it is finalised, after the
+// browser's row is saved, and never for a storno invoice.
+TEST_F(BrowserTest, TheCashDeskExportRunsWhenAnInvoiceIsFinalisedAndNeverForAStorno) {
+    struct HookRecorder {
+        invoicescreens::InvoiceHooks saved = invoicescreens::hooks();
+        QList<qint64> numbers;
+        QStringList states;
+        HookRecorder(testsupport::TestDatabase& tdb) {
+            invoicescreens::InvoiceHooks h = saved;
+            h.cashDeskExport = [this, &tdb](QWidget*, qint64 n) {
+                numbers << n;
+                states << tdb.scalar(QString("SELECT SZLAJEL FROM SZLAFEJ WHERE SZLASZAM=%1").arg(n));
+                tdb.exec(QString("UPDATE SZLAFEJ SET MEGJ1='B0001' WHERE SZLASZAM=%1").arg(n));
+            };
+            invoicescreens::setHooks(h);
+        }
+        ~HookRecorder() { invoicescreens::setHooks(saved); }
+    } hook(tdb);
+    add(inv(40).state(0));
+    addLine(40, 1, 500);
+    add(inv(41).state(0));
+    auto br = open();
+    br->table().first();
+    ASSERT_EQ(br->currentNumber(), 40);
+    prompts.no();
+    br->finaliseButton()->click();
+    EXPECT_TRUE(hook.numbers.isEmpty()) << "not finalised, not exported";
+    prompts.yes();
+    br->finaliseButton()->click();
+    EXPECT_EQ(hook.numbers, QList<qint64>{40});
+    EXPECT_EQ(hook.states, QStringList{"1"}) << "the export reads the saved, finalised invoice";
+    // The browser shows what the export wrote, and its row can be changed further.
+    EXPECT_EQ(br->currentNumber(), 40);
+    EXPECT_EQ(br->table().fieldByName("MEGJ1")->asString(), "B0001");
+    br->finaliseButton()->click();
+    EXPECT_EQ(hook.numbers, QList<qint64>{40}) << "an invoice already finalised is not exported again";
+
+    prompts.yes();
+    {
+        ConfirmScreens screens;
+        br->stornoButton()->click();
+        EXPECT_TRUE(screens.onHeader.ran());
+    }
+    EXPECT_EQ(q("SELECT COUNT(*) FROM SZLAFEJ WHERE STORNOKOD='3'"), "1");
+    EXPECT_EQ(hook.numbers, QList<qint64>{40}) << "a storno invoice is never exported";
+}
+
 TEST_F(BrowserTest, CtrlF8ReopensAFinalisedInvoiceOnlyWithTheRightCode) {
     add(inv(5).state(1).currency(""));
     tdb.exec("INSERT INTO SZLAPLD (SZMSZAM,PLD) VALUES ('0000000005',3)");
