@@ -594,6 +594,7 @@ void Restore::load(const QString& dumpFile, const QString& scratch) {
 void Restore::verifyAndSwap(const DumpFacts& facts, const QString& scratch) {
     TUniSQLDatabase& db = s_.db();
     const QString database = s_.database();
+    if (cb_.progressLine) cb_.progressLine(QStringLiteral("Visszatöltött táblák ellenőrzése.."));
     QStringList loaded;
     for (const QString& t : firstColumn(db, QStringLiteral("show tables from `") + scratch + QLatin1Char('`'))) loaded << t.toLower();
     QStringList missing;
@@ -614,6 +615,7 @@ void Restore::verifyAndSwap(const DumpFacts& facts, const QString& scratch) {
 
     // One RENAME moves the current tables aside and the loaded ones in: the server does it as one
     // step, so the database never holds a mixture. The replaced tables are dropped only after it.
+    if (cb_.progressLine) cb_.progressLine(QStringLiteral("Táblák cseréje.."));
     const QString old = replacedDatabase(database);
     QStringList current;
     for (const QString& t : firstColumn(db, QStringLiteral("show tables"))) current << t.toLower();
@@ -626,6 +628,7 @@ void Restore::verifyAndSwap(const DumpFacts& facts, const QString& scratch) {
         pairs << QStringLiteral("`%1`.`%2` TO `%3`.`%2`").arg(scratch, t, database);
     }
     exec(db, QStringLiteral("RENAME TABLE ") + pairs.join(QStringLiteral(", ")));
+    if (cb_.progressLine) cb_.progressLine(QStringLiteral("Régi táblák törlése.."));
     try {
         exec(db, QStringLiteral("drop database if exists `") + old + QLatin1Char('`'));
         exec(db, QStringLiteral("drop database if exists `") + scratch + QLatin1Char('`'));
