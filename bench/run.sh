@@ -16,6 +16,7 @@
 #   posting: empty_ratio=R full_ratio=R
 #   invoice_browser: invoices=N ratio=R
 #   numbering: workstations=4 invoices=1000 distinct=N gaps=N strays=N ratio=R
+#   backup: invoices=N backup_ratio=R1 restore_ratio=R2
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -76,6 +77,11 @@ if [ -x "$bin/bench_startup_settings" ]; then
   echo "== start-up settings =="
   "$bin/bench_startup_settings" || rc=$?
 fi
+if [ -x "$bin/bench_backup" ]; then
+  echo
+  echo "== backup and restore =="
+  "$bin/bench_backup" | tee "$work/backup.out" || rc=$?
+fi
 echo
 echo "== summary =="
 grep -E '^(read|posting): ' "$work/speed.out" || echo "read: trimmed_ratio=n/a warm_ratio=n/a qt_ratio=n/a
@@ -83,4 +89,5 @@ posting: empty_ratio=n/a full_ratio=n/a"
 grep -E '^invoice_browser: ' "$work/invoice_browser.out" 2>/dev/null || echo "invoice_browser: invoices=n/a ratio=n/a"
 grep -E '^numbering: ' "$work/numbering.out" 2>/dev/null ||
   echo "numbering: workstations=4 invoices=1000 distinct=n/a gaps=n/a strays=n/a ratio=n/a"
+grep -E '^backup: ' "$work/backup.out" 2>/dev/null || echo "backup: invoices=n/a backup_ratio=n/a restore_ratio=n/a"
 exit $rc
