@@ -313,6 +313,7 @@ Backup::Result Backup::run(const QString& archive, const QString& description) {
         prompt::message(kFigyelem, QStringLiteral("Mentés megszakitva."), prompt::Icon::Warning);
         return r;
     }
+    if (cb_.progressLine) cb_.progressLine(QStringLiteral("Mentés elkészült."));
     step(3, true);
     return Result::Done;
 }
