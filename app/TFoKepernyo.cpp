@@ -16,6 +16,7 @@
 #include "TFormCikkbr.h"
 #include "TFormCikkj.h"
 #include "TFormKiegy.h"
+#include "TFormLayout.h"
 #include "TFormFizmod.h"
 #include "TFormMunkaszamok.h"
 #include "TFormPartBr.h"
@@ -132,7 +133,8 @@ void TFoKepernyo::buildMenus() {
             this, [this] { openModal<TFormszlakat>(s_, this); });
     connect(addItem(menuTorzs_, QStringLiteral("Cikkjellege1"), QStringLiteral("C&ikk jellege")), &QAction::triggered, this,
             [this] { openModal<TFormCikkj>(s_, this); });
-    addItem(menuTorzs_, QStringLiteral("Formatum1"), QStringLiteral("Form&átum"), false);
+    connect(addItem(menuTorzs_, QStringLiteral("Formatum1"), QStringLiteral("Form&átum")), &QAction::triggered, this,
+            &TFoKepernyo::openLayoutDesigner);
     connect(addItem(menuTorzs_, QStringLiteral("Penznemek1"), QStringLiteral("Pén&znemek")), &QAction::triggered, this,
             [this] { openModal<TFormPenzek>(s_, this); });
     connect(addItem(menuTorzs_, QStringLiteral("Munkaszamok1"), QStringLiteral("M&unkaszámok")), &QAction::triggered, this,
@@ -626,6 +628,15 @@ void TFoKepernyo::openServerSettings() {
         // The new settings take effect at the next start.
         close();
     }
+}
+
+void TFoKepernyo::openLayoutDesigner() {
+    // The designer opens on the invoice layout of the program folder (the one start-up creates
+    // and every invoice falls back to); its menu opens the others.
+    setAppContext(&s_);
+    TFormLayout designer(DesignerSettings::fromContext(), this);
+    designer.open(findFile(s_.programFolder, QStringLiteral("SZLA.FRM")));
+    designer.exec();
 }
 
 void TFoKepernyo::openStyleDialog() {

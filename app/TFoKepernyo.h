@@ -62,6 +62,7 @@ public slots:
     void reorganise();
     void changeWorkstationNumber();
     void openServerSettings();
+    void openLayoutDesigner();
     void openStyleDialog();
     void openResizeDialog();
     void newVersion();
