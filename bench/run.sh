@@ -17,6 +17,7 @@
 #   invoice_browser: invoices=N ratio=R
 #   numbering: workstations=4 invoices=1000 distinct=N gaps=N strays=N ratio=R
 #   print: pages=3 recorder_ratio=R pdf_ratio=R
+#   backup: invoices=N backup_ratio=R1 restore_ratio=R2
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -83,6 +84,11 @@ if [ -x "$bin/bench_print" ]; then
   GLIBC_TUNABLES=${GLIBC_TUNABLES:-glibc.malloc.mmap_threshold=4194304:glibc.malloc.trim_threshold=1073741824} \
     QT_QPA_PLATFORM=offscreen "$bin/bench_print" | tee "$work/print.out" || rc=$?
 fi
+if [ -x "$bin/bench_backup" ]; then
+  echo
+  echo "== backup and restore =="
+  "$bin/bench_backup" | tee "$work/backup.out" || rc=$?
+fi
 echo
 echo "== summary =="
 grep -E '^(read|posting): ' "$work/speed.out" || echo "read: trimmed_ratio=n/a warm_ratio=n/a qt_ratio=n/a
@@ -91,4 +97,5 @@ grep -E '^invoice_browser: ' "$work/invoice_browser.out" 2>/dev/null || echo "in
 grep -E '^numbering: ' "$work/numbering.out" 2>/dev/null ||
   echo "numbering: workstations=4 invoices=1000 distinct=n/a gaps=n/a strays=n/a ratio=n/a"
 grep -E '^print: ' "$work/print.out" 2>/dev/null || echo "print: pages=n/a recorder_ratio=n/a pdf_ratio=n/a"
+grep -E '^backup: ' "$work/backup.out" 2>/dev/null || echo "backup: invoices=n/a backup_ratio=n/a restore_ratio=n/a"
 exit $rc

@@ -153,10 +153,15 @@ TEST_F(Mentvis, RoundTripRestoresEveryTableAsItWas) {
     EXPECT_EQ(t.names, QStringList{"dbment.sql"});
     EXPECT_EQ(leftovers(), QStringList{});
 
+    const QStringList structure = rows(*db, "show create table AFAKONT");
     change();
+    // Tables empty in the archive: one gets a row, one another column.
+    exec("insert into SZLAPLD (SZMSZAM, PLD) values ('A7', 7)");
+    exec("alter table AFAKONT add column UJ int");
     ASSERT_NE(checksums(), original);
     restore(archive);
     EXPECT_EQ(checksums(), original);
+    EXPECT_EQ(rows(*db, "show create table AFAKONT"), structure);
     EXPECT_EQ(databases(), QStringList{database}) << "no scratch database is left";
     EXPECT_EQ(leftovers(), QStringList{});
     EXPECT_TRUE(QFile::exists(QDir(work()).filePath("OldABinfo.txt")));

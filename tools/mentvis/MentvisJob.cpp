@@ -313,6 +313,7 @@ Backup::Result Backup::run(const QString& archive, const QString& description) {
         prompt::message(kFigyelem, QStringLiteral("Mentés megszakitva."), prompt::Icon::Warning);
         return r;
     }
+    if (cb_.progressLine) cb_.progressLine(QStringLiteral("Mentés elkészült."));
     step(3, true);
     return Result::Done;
 }
@@ -594,6 +595,7 @@ void Restore::load(const QString& dumpFile, const QString& scratch) {
 void Restore::verifyAndSwap(const DumpFacts& facts, const QString& scratch) {
     TUniSQLDatabase& db = s_.db();
     const QString database = s_.database();
+    if (cb_.progressLine) cb_.progressLine(QStringLiteral("Visszatöltött táblák ellenőrzése.."));
     QStringList loaded;
     for (const QString& t : firstColumn(db, QStringLiteral("show tables from `") + scratch + QLatin1Char('`'))) loaded << t.toLower();
     QStringList missing;
@@ -614,18 +616,32 @@ void Restore::verifyAndSwap(const DumpFacts& facts, const QString& scratch) {
 
     // One RENAME moves the current tables aside and the loaded ones in: the server does it as one
     // step, so the database never holds a mixture. The replaced tables are dropped only after it.
+    if (cb_.progressLine) cb_.progressLine(QStringLiteral("Táblák cseréje.."));
     const QString old = replacedDatabase(database);
     QStringList current;
     for (const QString& t : firstColumn(db, QStringLiteral("show tables"))) current << t.toLower();
     exec(db, QStringLiteral("drop database if exists `") + old + QLatin1Char('`'));
     exec(db, QStringLiteral("create database `") + old + QLatin1Char('`'));
+    // An empty table whose structure the archive gives unchanged stays where it is: moving it
+    // would change nothing, and every rename costs the server a synchronous step.
+    auto createText = [&](const QString& from, const QString& t) {
+        TUniSQLQuery q;
+        q.setDatabase(&db);
+        q.setSQL(QStringList{QStringLiteral("show create table `%1`.`%2`").arg(from, t)});
+        q.open();
+        return q.isEmpty() ? QString() : q.field(1)->asString();
+    };
     QStringList pairs;
     for (const QString& t : facts.tables) {
+        if (current.contains(t.toLower()) && facts.rows.value(t, -1) == 0 && s_.rowCounts({t}).value(t, -1) == 0 &&
+            createText(database, t) == createText(scratch, t))
+            continue;
         if (current.contains(t.toLower()))
             pairs << QStringLiteral("`%1`.`%2` TO `%3`.`%2`").arg(database, t, old);
         pairs << QStringLiteral("`%1`.`%2` TO `%3`.`%2`").arg(scratch, t, database);
     }
-    exec(db, QStringLiteral("RENAME TABLE ") + pairs.join(QStringLiteral(", ")));
+    if (!pairs.isEmpty()) exec(db, QStringLiteral("RENAME TABLE ") + pairs.join(QStringLiteral(", ")));
+    if (cb_.progressLine) cb_.progressLine(QStringLiteral("Régi táblák törlése.."));
     try {
         exec(db, QStringLiteral("drop database if exists `") + old + QLatin1Char('`'));
         exec(db, QStringLiteral("drop database if exists `") + scratch + QLatin1Char('`'));

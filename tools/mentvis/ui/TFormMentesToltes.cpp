@@ -50,6 +50,7 @@ TFormMentesToltes::TFormMentesToltes(Mode mode, mentvis::Session& session, const
     description_->setObjectName(QStringLiteral("EditLeiras"));
     description_->setReadOnly(!backup);
     if (backup) form->addRow(QStringLiteral("Adatbázis:"), description_);
+    else description_->hide();
     archiveContent_ = listBox(this, "ListBoxZipinfo");
     form->addRow(backup ? QStringLiteral("Mentő fájl jelenlegi tartalma:") : QStringLiteral("Mentõ fájl  tartalma:"), archiveContent_);
     if (!backup) {
