@@ -3,7 +3,7 @@
 // say, and that the window then stays open with its contents), the desktop's mail program, and
 // the e-mail step of a print run on an invoice of a company database.
 #include "EmailPages.h"
-#include "EmailStep.h"
+#include "EmailSend.h"
 #include "InvoicingFixture.h"
 #include "Scripted.h"
 #include "SmtpTestServer.h"
@@ -289,7 +289,7 @@ struct EmailStep : invtest::InvoicingTest {
                     w->reject();
                 }
         });
-        const bool sent = emailstep::sendCopy(nullptr, db(), folder, number, copyOf(3), QSize(2100, 2970));
+        const bool sent = emailsend::sendCopy(nullptr, db(), folder, number, copyOf(3), QSize(2100, 2970));
         EXPECT_FALSE(sent);
         return seen;
     }

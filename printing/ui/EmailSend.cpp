@@ -1,4 +1,4 @@
-#include "EmailStep.h"
+#include "EmailSend.h"
 
 #include "DatabaseError.h"
 #include "EmailPages.h"
@@ -8,7 +8,7 @@
 
 #include <QDir>
 
-namespace emailstep {
+namespace emailsend {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool sendWindow(QWidget* parent, TUniSQLDatabase& db, const QString& programFold
     return openWindow(parent, db, programFolder, number, copy);
 }
 
-} // namespace emailstep
+} // namespace emailsend

@@ -11,7 +11,7 @@
 class QWidget;
 class TUniSQLDatabase;
 
-namespace emailstep {
+namespace emailsend {
 
 /// Exports the recorded pages of one copy of invoice `number` into the program folder and opens
 /// the e-mail window ("SendWindow") with the partner's address as recipient. When the files
@@ -23,4 +23,4 @@ bool sendCopy(QWidget* parent, TUniSQLDatabase& db, const QString& programFolder
 /// The window alone, for `pages` pages already exported into the program folder.
 bool sendWindow(QWidget* parent, TUniSQLDatabase& db, const QString& programFolder, qint64 number, int pages);
 
-} // namespace emailstep
+} // namespace emailsend
