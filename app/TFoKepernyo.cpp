@@ -16,6 +16,7 @@
 #include "TFormCikkbr.h"
 #include "TFormCikkj.h"
 #include "TFormKiegy.h"
+#include "TFormLayout.h"
 #include "TFormFizmod.h"
 #include "TFormMunkaszamok.h"
 #include "TFormPartBr.h"
@@ -132,7 +133,8 @@ void TFoKepernyo::buildMenus() {
             this, [this] { openModal<TFormszlakat>(s_, this); });
     connect(addItem(menuTorzs_, QStringLiteral("Cikkjellege1"), QStringLiteral("C&ikk jellege")), &QAction::triggered, this,
             [this] { openModal<TFormCikkj>(s_, this); });
-    addItem(menuTorzs_, QStringLiteral("Formatum1"), QStringLiteral("Form&átum"), false);
+    connect(addItem(menuTorzs_, QStringLiteral("Formatum1"), QStringLiteral("Form&átum")), &QAction::triggered, this,
+            &TFoKepernyo::openLayoutDesigner);
     connect(addItem(menuTorzs_, QStringLiteral("Penznemek1"), QStringLiteral("Pén&znemek")), &QAction::triggered, this,
             [this] { openModal<TFormPenzek>(s_, this); });
     connect(addItem(menuTorzs_, QStringLiteral("Munkaszamok1"), QStringLiteral("M&unkaszámok")), &QAction::triggered, this,
@@ -170,8 +172,10 @@ void TFoKepernyo::buildMenus() {
             &TFoKepernyo::showCompanyList);
     connect(addItem(menuSzerviz_, QStringLiteral("Ujverzio1"), QStringLiteral("Új &verzió beolvasása")),
             &QAction::triggered, this, &TFoKepernyo::newVersion);
-    addItem(menuSzerviz_, QStringLiteral("Mentes1"), QStringLiteral("&Mentés"), false);
-    addItem(menuSzerviz_, QStringLiteral("Toltes1"), QStringLiteral("&Töltés"), false);
+    connect(addItem(menuSzerviz_, QStringLiteral("Mentes1"), QStringLiteral("&Mentés")), &QAction::triggered, this,
+            [this] { startBackupTool(QStringLiteral("BACKUP")); });
+    connect(addItem(menuSzerviz_, QStringLiteral("Toltes1"), QStringLiteral("&Töltés")), &QAction::triggered, this,
+            [this] { startBackupTool(QStringLiteral("RESTORE")); });
     connect(addItem(menuSzerviz_, QStringLiteral("Ujraszervezes1"), QStringLiteral("&Ujraszervezés")),
             &QAction::triggered, this, &TFoKepernyo::reorganise);
     connect(addItem(menuSzerviz_, QStringLiteral("Stilus1"), QStringLiteral("&Stilus")), &QAction::triggered, this,
@@ -248,6 +252,7 @@ void TFoKepernyo::buildToolBar() {
     QAction* save = toolBar_->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Mentés"));
     save->setObjectName(QStringLiteral("tbMentes"));
     save->setEnabled(action(QStringLiteral("Mentes1"))->isEnabled());
+    connect(save, &QAction::triggered, this, [this] { startBackupTool(QStringLiteral("BACKUP")); });
     QAction* help = toolBar_->addAction(style->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Súgó"));
     help->setObjectName(QStringLiteral("tbSugo"));
     connect(help, &QAction::triggered, this, [this] { openHelp(QStringLiteral("tartalom")); });
@@ -625,6 +630,15 @@ void TFoKepernyo::openServerSettings() {
     }
 }
 
+void TFoKepernyo::openLayoutDesigner() {
+    // The designer opens on the invoice layout of the program folder (the one start-up creates
+    // and every invoice falls back to); its menu opens the others.
+    setAppContext(&s_);
+    TFormLayout designer(DesignerSettings::fromContext(), this);
+    designer.open(findFile(s_.programFolder, QStringLiteral("SZLA.FRM")));
+    designer.exec();
+}
+
 void TFoKepernyo::openStyleDialog() {
     TFormStyle dialog(s_.programFolder, s_.companyFolder, s_.style, s_.ini, this);
     dialog.exec();
@@ -646,6 +660,16 @@ void TFoKepernyo::newVersion() {
     const QString copy = QDir(s_.programFolder).filePath(QStringLiteral("_Newver.exe"));
     if (!filereplace::copyReplacing(source, copy) || !launcher::start(copy, {}, s_.programFolder)) {
         prompt::error(QStringLiteral("HIBA!"), QStringLiteral("Az új verzió nem indítható."));
+        return;
+    }
+    close();
+}
+
+void TFoKepernyo::startBackupTool(const QString& word) {
+    // Mentvis works while this program is closed and starts it again when it ends.
+    const QString program = QDir(s_.programFolder).filePath(QStringLiteral("Mentvis"));
+    if (!launcher::start(program, {word}, s_.programFolder)) {
+        prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A Mentvis nem indítható: ") + QDir::toNativeSeparators(program));
         return;
     }
     close();

@@ -62,9 +62,12 @@ public slots:
     void reorganise();
     void changeWorkstationNumber();
     void openServerSettings();
+    void openLayoutDesigner();
     void openStyleDialog();
     void openResizeDialog();
     void newVersion();
+    /// "&Mentés" and "&Töltés": starts Mentvis with BACKUP or RESTORE and closes.
+    void startBackupTool(const QString& word);
     void openHelp(const QString& anchor = {});
     void showAbout();
     /// "&Felvitel" (`newInvoice`: a new invoice at once) and "&Keresés" (on the last invoice):

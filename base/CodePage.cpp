@@ -1,6 +1,7 @@
 #include "CodePage.h"
 
 #include <array>
+#include <utility>
 
 namespace codepage {
 namespace {
@@ -49,7 +50,32 @@ const Reverse& cp852Reverse() {
     return r;
 }
 
+// Windows-1250 byte -> Hungarian CP852 byte; 0 where the byte passes unchanged.
+struct Hungarian852 {
+    std::array<unsigned char, 256> map{};
+    Hungarian852() {
+        const std::pair<unsigned char, unsigned char> letters[] = {
+            {0xC1, 0xB5}, {0xE1, 0xA0}, {0xC9, 0x90}, {0xE9, 0x82}, {0xCD, 0xD6}, {0xED, 0xA1},
+            {0xD3, 0xE0}, {0xF3, 0xA2}, {0xD6, 0x99}, {0xF6, 0x94}, {0xD4, 0x8A}, {0xD5, 0x8A},
+            {0xF4, 0x8B}, {0xF5, 0x8B}, {0xDA, 0xE9}, {0xFA, 0xA3}, {0xDC, 0x9A}, {0xFC, 0x81},
+            {0xDB, 0xEB}, {0xFB, 0xFB}};
+        for (const auto& [from, to] : letters) map[from] = to;
+    }
+};
+
 } // namespace
+
+QByteArray hungarian852FromCp1250(const QByteArray& bytes) {
+    static const Hungarian852 table;
+    QByteArray out = bytes;
+    for (char& ch : out) {
+        const unsigned char b = table.map[static_cast<unsigned char>(ch)];
+        if (b) ch = static_cast<char>(b);
+    }
+    return out;
+}
+
+QByteArray toHungarian852(const QString& text) { return hungarian852FromCp1250(toCp1250(text)); }
 
 QByteArray toCp1250(const QString& text) { return encode(text, cp1250Reverse()); }
 QString fromCp1250(const QByteArray& bytes) { return decode(bytes, kCp1250High); }

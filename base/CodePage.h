@@ -15,4 +15,11 @@ QByteArray toCp852(const QString& text);
 /// The text of CP852 bytes.
 QString fromCp852(const QByteArray& bytes);
 
+/// The Hungarian CP852 form of the text, as the posting file and the character printers take
+/// it: the Windows-1250 bytes of the text with only the Hungarian accented letters moved to
+/// their CP852 bytes (Ô and ô are written as Ő and ő); every other byte passes unchanged.
+QByteArray toHungarian852(const QString& text);
+/// The same on Windows-1250 bytes.
+QByteArray hungarian852FromCp1250(const QByteArray& bytes);
+
 } // namespace codepage

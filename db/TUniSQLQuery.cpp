@@ -27,5 +27,6 @@ QString TUniSQLQuery::substitutedText() const {
 void TUniSQLQuery::ExecSQL() {
     requireHandle();
     const QStringList statements = sqltext::split(substitutedText());
-    for (const QString& s : statements) execStatement(s);
+    rowsAffected_ = -1;
+    for (const QString& s : statements) rowsAffected_ = execStatement(s);
 }

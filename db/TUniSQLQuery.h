@@ -28,6 +28,9 @@ public:
     /// Substitutes the parameters, splits the text at the semicolons outside quotes and runs
     /// the statements in order.
     void ExecSQL() override;
+    /// The rows the last statement of the last ExecSQL inserted, deleted or found to update
+    /// (-1 when unknown or before any ExecSQL).
+    qint64 RowsAffected() const { return rowsAffected_; }
 
 protected:
     QString statementText() override { return substitutedText(); }
@@ -35,4 +38,5 @@ protected:
 private:
     QStringList sql_;
     QList<sqltext::Param> params_;
+    qint64 rowsAffected_ = -1;
 };

@@ -86,6 +86,54 @@ QFont recorderFont(const QString& fontName, std::uint8_t style, int internalSize
     return f;
 }
 
+void recorderText(QPainter& p, int x, int y, const QString& text, const QFont& font) {
+    if (text.isEmpty()) return;
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QPoint(x, y + QFontMetrics(font).ascent()), text);
+}
+
+void recorderLine(QPainter& p, int left, int top, int right, int bottom, int width, bool bars) {
+    if (bars && std::abs(bottom - top) <= 2) {
+        p.fillRect(QRect(QPoint(left, top), QPoint(right, bottom + width)).normalized(), Qt::black);
+    } else if (bars && std::abs(right - left) <= 2) {
+        p.fillRect(QRect(QPoint(left, top), QPoint(right + width, bottom)).normalized(), Qt::black);
+    } else {
+        p.setPen(QPen(Qt::black, std::max(1, width), Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(left, top, right, bottom);
+    }
+}
+
+void recorderBorder(QPainter& p, int left, int top, int right, int bottom, int width) {
+    p.setPen(QPen(Qt::black, std::max(1, width), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(QPoint(left, top), QPoint(right, bottom)).normalized());
+}
+
+void recorderPicture(QPainter& p, const QImage& image, int left, int top, int right, int bottom, int copies) {
+    for (int i = 0; i < std::max(1, copies); ++i)
+        p.drawImage(QRect(QPoint(left + i, top + i), QPoint(right + i, bottom + i)), image);
+}
+
+void paintElement(QPainter& p, const layout::Element& e, const QString& text, double fontFactor, bool lineBars,
+                  const QImage* picture) {
+    switch (e.kind) {
+    case layout::Kind::Text:
+    case layout::Kind::Field:
+        recorderText(p, e.left, e.top, text, recorderFont(e.fontName, e.style, e.fontSize, fontFactor));
+        break;
+    case layout::Kind::Line:
+        recorderLine(p, e.left, e.top, e.right, e.bottom, e.size, lineBars);
+        break;
+    case layout::Kind::Border:
+        recorderBorder(p, e.left, e.top, e.right, e.bottom, e.size);
+        break;
+    case layout::Kind::Bitmap:
+        if (picture && !picture->isNull()) recorderPicture(p, *picture, e.left, e.top, e.right, e.bottom, e.round);
+        break;
+    }
+}
+
 DrawTargets::DrawTargets() = default;
 
 DrawTargets::~DrawTargets() { abandon(); }
@@ -171,11 +219,7 @@ void DrawTargets::abandon() {
 int DrawTargets::text(int x, int y, const QString& text, const QFont& recorder, const QFont& pdf) {
     lastFont_ = recorder;
     const QFontMetrics fm(recorder);
-    if (recPainter_ && !text.isEmpty()) {
-        recPainter_->setFont(recorder);
-        recPainter_->setPen(Qt::black);
-        recPainter_->drawText(QPoint(x, y + fm.ascent()), text);
-    }
+    if (recPainter_) recorderText(*recPainter_, x, y, text, recorder);
     if (pdfPainter_ && !text.isEmpty()) {
         pdfPainter_->setFont(pdf);
         pdfPainter_->setPen(Qt::black);
@@ -202,16 +246,7 @@ void DrawTargets::continuation(int y, const QString& note) {
 }
 
 void DrawTargets::line(int left, int top, int right, int bottom, int width, bool bars) {
-    if (recPainter_) {
-        if (bars && std::abs(bottom - top) <= 2) {
-            recPainter_->fillRect(QRect(QPoint(left, top), QPoint(right, bottom + width)).normalized(), Qt::black);
-        } else if (bars && std::abs(right - left) <= 2) {
-            recPainter_->fillRect(QRect(QPoint(left, top), QPoint(right + width, bottom)).normalized(), Qt::black);
-        } else {
-            recPainter_->setPen(QPen(Qt::black, std::max(1, width), Qt::SolidLine, Qt::FlatCap));
-            recPainter_->drawLine(left, top, right, bottom);
-        }
-    }
+    if (recPainter_) recorderLine(*recPainter_, left, top, right, bottom, width, bars);
     if (pdfPainter_) {
         pdfPainter_->setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap));
         pdfPainter_->drawLine(QPointF(left * kPdfFactor, top * kPdfFactor), QPointF(right * kPdfFactor, bottom * kPdfFactor));
@@ -219,11 +254,7 @@ void DrawTargets::line(int left, int top, int right, int bottom, int width, bool
 }
 
 void DrawTargets::border(int left, int top, int right, int bottom, int width) {
-    if (recPainter_) {
-        recPainter_->setPen(QPen(Qt::black, std::max(1, width), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        recPainter_->setBrush(Qt::NoBrush);
-        recPainter_->drawRect(QRect(QPoint(left, top), QPoint(right, bottom)).normalized());
-    }
+    if (recPainter_) recorderBorder(*recPainter_, left, top, right, bottom, width);
     if (pdfPainter_) {
         pdfPainter_->setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         pdfPainter_->setBrush(Qt::NoBrush);
@@ -232,10 +263,7 @@ void DrawTargets::border(int left, int top, int right, int bottom, int width) {
 }
 
 void DrawTargets::picture(const QImage& image, int left, int top, int right, int bottom, int copies) {
-    if (recPainter_) {
-        for (int i = 0; i < std::max(1, copies); ++i)
-            recPainter_->drawImage(QRect(QPoint(left + i, top + i), QPoint(right + i, bottom + i)), image);
-    }
+    if (recPainter_) recorderPicture(*recPainter_, image, left, top, right, bottom, copies);
     if (pdfPainter_)
         pdfPainter_->drawImage(QRectF(left * kPdfFactor, top * kPdfFactor, (right - left) * kPdfFactor, (bottom - top) * kPdfFactor), image);
 }

@@ -51,6 +51,19 @@ QFont recorderFont(const QString& fontName, std::uint8_t style, int internalSize
 /// Round half to even, as the print code rounds everywhere.
 int roundEven(double v);
 
+/// The recorder's drawing of each kind, onto any painter in layout units (0.1 mm): a text with
+/// its top left corner at (x, y); a line (a filled bar when `bars` and it is level or upright);
+/// a frame; a picture stretched into its box `copies` times, one unit further each time.
+void recorderText(QPainter& p, int x, int y, const QString& text, const QFont& font);
+void recorderLine(QPainter& p, int left, int top, int right, int bottom, int width, bool bars);
+void recorderBorder(QPainter& p, int left, int top, int right, int bottom, int width);
+void recorderPicture(QPainter& p, const QImage& image, int left, int top, int right, int bottom, int copies);
+/// One element as the recorder prints it, at its own position (no band base): TXT and FIELD show
+/// `text` in the element's font scaled by `fontFactor`; a picture that is missing draws nothing.
+/// The layout designer shows its boxes with it.
+void paintElement(QPainter& p, const layout::Element& e, const QString& text, double fontFactor, bool lineBars,
+                  const QImage* picture);
+
 /// One recorded page.
 using Page = std::shared_ptr<QPicture>;
 

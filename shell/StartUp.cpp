@@ -73,13 +73,13 @@ bool vatNoticeDue(TUniSQLDatabase& company) {
     return all < 1 || recent > 0;
 }
 
-bool companyDataMissing(const QString& programFolder, const QString& companyFolder) {
+bool companyDataMissing(const QString& programFolder, const QString& companyFolder, const QString& language) {
     const QString key = QStringLiteral("SZNEV1");
     const QString section = QStringLiteral("INI");
+    const QString languageFile = language + QStringLiteral(".ini");
     QString value;
     bool found = false;
-    for (const QString& path : {findFile(companyFolder, QStringLiteral("MAGYAR.ini")),
-                                findFile(programFolder, QStringLiteral("MAGYAR.ini")),
+    for (const QString& path : {findFile(companyFolder, languageFile), findFile(programFolder, languageFile),
                                 findFile(companyFolder, QStringLiteral("BLV.INI")),
                                 findFile(programFolder, QStringLiteral("BLV.INI"))}) {
         if (!QFileInfo::exists(path)) continue;

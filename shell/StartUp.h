@@ -75,10 +75,11 @@ QString caseSensitiveServerProblem(TUniSQLDatabase& db, const ConnectionSettings
 /// and the company has no invoice at all or one dated 2009.01.01 or later.
 bool vatNoticeDue(TUniSQLDatabase& company);
 
-/// The Hungarian company data still carry the default: [INI] SZNEV1 of the MAGYAR language
+/// The company data of `language` still carry the default: [INI] SZNEV1 of that language's
 /// file (company folder, then program folder), else of the company's "BLV.INI", else of the
 /// program folder's, upper-cased and trimmed, begins with "SZÁMLA KIBOCS".
-bool companyDataMissing(const QString& programFolder, const QString& companyFolder);
+bool companyDataMissing(const QString& programFolder, const QString& companyFolder,
+                        const QString& language = QStringLiteral("MAGYAR"));
 
 /// Runs "ujver.ba_" when the program folder has one (renamed to "ujver.bat", run and waited for
 /// with the program folder and the company folder as arguments, then deleted).

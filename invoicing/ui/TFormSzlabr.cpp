@@ -234,9 +234,9 @@ void TFormSzlabr::build() {
     connect(btnRefresh_, &QPushButton::clicked, this, &TFormSzlabr::refresh);
     connect(btnExit_, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnChoose_, &QPushButton::clicked, this, &TFormSzlabr::choose);
-    // Printing an invoice and its envelope arrive with the print engine.
-    btnPrint_->setEnabled(false);
-    btnEnvelope_->setEnabled(false);
+    connect(btnPrint_, &QPushButton::clicked, this, &TFormSzlabr::printInvoice);
+    connect(btnEnvelope_, &QPushButton::clicked, this, &TFormSzlabr::printEnvelope);
+    updatePrintButtons();
     btnPaste_->setEnabled(false);
     setChooseMode(false);
 
@@ -306,6 +306,27 @@ void TFormSzlabr::prepareOpening(Start start) {
     // "Beilleszt" waits for a "Megjegyez" of this opening.
     btnPaste_->setEnabled(false);
     chosen_ = 0;
+    updatePrintButtons();
+}
+
+void TFormSzlabr::updatePrintButtons() {
+    // Printing is the printing subsystem's: without its hooks the buttons stay off.
+    btnPrint_->setEnabled(bool(invoicescreens::hooks().print));
+    btnEnvelope_->setEnabled(bool(invoicescreens::hooks().envelope));
+}
+
+void TFormSzlabr::printInvoice() {
+    const auto& print = invoicescreens::hooks().print;
+    if (!print || !hasRow() || table_.state() != DatasetState::Browse) return;
+    print(this, currentNumber());
+    grid_->setFocus();
+}
+
+void TFormSzlabr::printEnvelope() {
+    const auto& envelope = invoicescreens::hooks().envelope;
+    if (!envelope || !hasRow() || table_.state() != DatasetState::Browse) return;
+    envelope(this, currentNumber());
+    grid_->setFocus();
 }
 
 int TFormSzlabr::execFrom(Start start) {
@@ -700,10 +721,13 @@ void TFormSzlabr::finaliseCurrent() {
         prompt::error(QStringLiteral("HIBA!"), e.message());
         return;
     }
-    postHeader();
+    const bool posted = postHeader();
     cursor_.syncGridToTable();
     updateFieldsBelow();
-    // The printing question and the cash-desk export follow once printing and the cash desk exist.
+    if (!posted) return;
+    const auto& print = invoicescreens::hooks().print;
+    if (print && prompt::question(QStringLiteral("Nyomtatás"), QStringLiteral("Kinyomtatja a számlát?"), false))
+        print(this, number);
 }
 
 void TFormSzlabr::rememberInvoice() {
@@ -777,6 +801,12 @@ void TFormSzlabr::storno() {
         return;
     Busy busy(*this);
     const int original = currentNumber();
+    // The remark shows the cancelled invoice's number as its payment method's layout prints it.
+    std::function<QString(const QString&)> numberFormat;
+    if (const auto& format = invoicescreens::hooks().numberFormat) {
+        const Field* method = table_.findField(QStringLiteral("FIZMOD"));
+        numberFormat = [format, m = method ? method->asInteger() : 0](const QString& printed) { return format(m, printed); };
+    }
     const int workstation = ctx_.ini.workstationNumber;
     const int temporary = numbering::temporaryNumber(workstation);
     if (!temporaryNumberReady(temporary)) return;
@@ -792,7 +822,7 @@ void TFormSzlabr::storno() {
     int stornoNumber = 0;
     try {
         invoicecopy::prepareStorno(formDB_.DB1, *ctx_.afak, workstation, original,
-                                   invoicecopy::stornoRemark(ctx_.ini, original));
+                                   invoicecopy::stornoRemark(ctx_.ini, original, numberFormat));
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
         if (!temporaryNumberFree(formDB_.DB1, table_.Tablename, temporary, nullptr)) discard();

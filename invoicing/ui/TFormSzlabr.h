@@ -69,6 +69,8 @@ public:
     void refresh();
     void reopenFinalised();
     void choose();
+    void printInvoice();
+    void printEnvelope();
 
     TUniSQLTable& table() { return table_; }
     TUniSQLTable& deductions() { return levonas_; }
@@ -123,6 +125,8 @@ private:
     };
 
     void build();
+    /// "N&yomtat" and "&Boriték" are on when the program installed their hooks.
+    void updatePrintButtons();
     void relabel();
     void updateFieldsBelow();
     bool hasRow();

@@ -464,6 +464,35 @@ TEST(MainWindow, MenusToolBarStatusLineAndCompanyList) {
     EXPECT_TRUE(w.restartRequested());
 }
 
+TEST(MainWindow, BackupAndRestoreStartMentvisAndClose) {
+    FixedClock clock(QDate(2026, 3, 2));
+    Installation inst;
+    ScriptedPrompts prompts;
+    RecordingLauncher launcher;
+    StartUpResult r = startup::run(inst.folder());
+    ASSERT_EQ(r.outcome, StartUpResult::Outcome::Ready);
+    r.newDatabase = false;
+    const struct {
+        const char* action;
+        const char* word;
+    } cases[] = {{"Mentes1", "BACKUP"}, {"Toltes1", "RESTORE"}};
+    for (const auto& c : cases) {
+        launcher.calls.clear();
+        TFoKepernyo w(r);
+        closeNextDialog([&] {
+            w.show();
+            QTest::qWait(50);
+        });
+        ASSERT_TRUE(w.action(c.action)->isEnabled()) << c.action;
+        w.action(c.action)->trigger();
+        ASSERT_EQ(launcher.calls.size(), 1) << c.action;
+        EXPECT_FALSE(launcher.calls[0].waited);
+        EXPECT_EQ(launcher.calls[0].command.program, inst.program.filePath("Mentvis"));
+        EXPECT_EQ(launcher.calls[0].command.args, QStringList{c.word});
+        EXPECT_FALSE(w.isVisible()) << c.action << ": the main window closes";
+    }
+}
+
 TEST(MainWindow, CompanyNameShowsInOneFormInTheStatusLineAndTheList) {
     // A new year opened as "2027KFT" stands in "ABNEV.INI" in capitals; the server keeps the
     // database name in small letters.

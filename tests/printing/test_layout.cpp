@@ -1,15 +1,18 @@
 #include "Layout.h"
 #include "LayoutReader.h"
 #include "LayoutWriter.h"
+#include "StandardLayouts.h"
 
 #include "CodePage.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace layout;
 using testsupport::readFile;
@@ -406,4 +409,36 @@ TEST(DefaultLayouts, AreCanonicalAndHoldEveryFieldOfTheirBands) {
     Layout l;
     ASSERT_TRUE(load(data + "SZLA.FRM", {}, l));
     EXPECT_EQ(names(l.section(2), Kind::Text).count("@IFNOTKP"), 3);
+}
+
+// A folder without the standard layouts gets the shipped ones; a layout already there, in any
+// capitalisation, is never replaced, and a folder that cannot be written to is reported with
+// nothing left behind.
+TEST(StandardLayouts, MissingOnesArePutInPlaceExistingOnesAreKept) {
+    QTemporaryDir dir;
+    const QString data = QStringLiteral(BILVORA_SOURCE_DIR "/data/");
+    EXPECT_TRUE(printing::ensureStandardLayouts(dir.path()).isEmpty());
+    for (const QString& name : printing::standardLayoutNames()) {
+        EXPECT_EQ(readFile(dir.filePath(name)), readFile(data + name)) << name.toStdString();
+        EXPECT_TRUE(QFileInfo(dir.filePath(name)).isWritable()) << name.toStdString();
+    }
+
+    writeFile(dir.filePath("SZLA.FRM"), "a user's own layout");
+    QFile::remove(dir.filePath("BORI.FRM"));
+    writeFile(dir.filePath("bori.frm"), "lower-case envelope");
+    EXPECT_TRUE(printing::ensureStandardLayouts(dir.path()).isEmpty());
+    EXPECT_EQ(readFile(dir.filePath("SZLA.FRM")), QByteArray("a user's own layout"));
+    EXPECT_EQ(readFile(dir.filePath("bori.frm")), QByteArray("lower-case envelope"));
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"SZLA.FRM", "bori.frm"}));
+
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    QTemporaryDir locked;
+    QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QString error;
+    EXPECT_FALSE(printing::ensureStandardLayout(locked.path(), "SZLA.FRM", &error));
+    EXPECT_TRUE(error.contains("SZLA.FRM")) << error.toStdString();
+    QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(QDir(locked.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -99,6 +101,11 @@ struct PdfExportTest : ::testing::Test {
     static QString pdfText(const QString& pdf) {
         return runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, {}).out;
     }
+    /// With BILVORA_LOOK_DIR set, a copy of the PDF is left there to be looked at.
+    static void keepForLooking(const QString& pdf) {
+        const QByteArray look = qgetenv("BILVORA_LOOK_DIR");
+        if (!look.isEmpty()) QFile::copy(pdf, QDir(QString::fromLocal8Bit(look)).filePath(QFileInfo(pdf).fileName()));
+    }
     static int pdfPages(const QString& pdf) {
         const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
                                               .match(runProgram(QStringLiteral("pdfinfo"), {pdf}, {}).out);
@@ -136,10 +143,101 @@ TEST_F(PdfExportTest, AHundredLinesGiveThreePages) {
     const ProcessRun r = exportPdf(QStringLiteral("1002"), pdf);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(pdfPages(pdf), 3);
+    keepForLooking(pdf);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Őszibarack-ültetvény gondozása 100")));
     EXPECT_TRUE(text.contains(QStringLiteral("1.270.000,00")));
     EXPECT_TRUE(text.contains(QStringLiteral("Egymillió-kettőszázhetvenezer"))) << text.toStdString();
+}
+
+// A forint, a euro and a storno invoice through the shipped layout: the texts a bookkeeper checks
+// come out of the PDF whole (nothing cut at the page edge, no amount run into the next column).
+TEST_F(PdfExportTest, TheShippedLayoutPrintsEveryKindOfInvoice) {
+    const QString issuer = QStringLiteral(
+        "[INI]\r\nSZNEV1=Őrség Ültetvény- és Gyümölcsfeldolgozó Kft.\r\nSZNEV2=9941 Őriszentpéter, Űrhajós utca 12.\r\n"
+        "SZNEV3=Telefon: +36 94 428 123, e-mail: iroda@orseg.hu\r\nBANK=OTP Bank 11747006-20123456-00000000\r\n"
+        "ADOSZ=12345678-2-18\r\n");
+    testsupport::writeFile(program.filePath(tdb.name()) + QStringLiteral("/BLV.INI"), codepage::toCp1250(issuer));
+    struct Line {
+        double price, quantity;
+        int vat;
+    };
+    struct Case {
+        const char* what;
+        int number;
+        const char* currency;
+        double rate;
+        bool storno;
+        std::vector<Line> lines;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"forint", 2001, "HUF", 0, false, {{45990, 3, 27}, {1250, 12, 5}, {98000, 1, -1}},
+         {QStringLiteral("137.970,00"), QStringLiteral("3,00"), QStringLiteral("175.221,90"), QStringLiteral("15.000,00"),
+          QStringLiteral("15.750,00"), QStringLiteral("Tárgyi mentes"), QStringLiteral("250.970,00"),
+          QStringLiteral("Kettőszáznyolcvannyolcezer-kilencszázhetvenkettő"), QStringLiteral("Fizetendő:")}},
+        {"euro", 2002, "EUR", 390.12, false, {{1200, 2, 27}},
+         {QStringLiteral("2.400,00"), QStringLiteral("648,00"), QStringLiteral("3.048,00"), QStringLiteral("252.798,00"),
+          QStringLiteral("(1 EUR = 390.12 HUF)"), QStringLiteral("252.798,00 HUF (1 EUR = 390.12 HUF)"),
+          QStringLiteral("Háromezer-negyvennyolc")}},
+        {"storno", 2003, "HUF", 0, true, {{45990, -3, 27}},
+         {QStringLiteral("-137.970,00"), QStringLiteral("-37.251,90"), QStringLiteral("-175.221,90"), QStringLiteral("STORNO")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double net = 0, gross = 0;
+        QMap<int, double> perKey;
+        for (const Line& l : c.lines) {
+            const double n = l.price * l.quantity;
+            net += n;
+            gross += l.vat < 0 ? n : n * (100 + l.vat) / 100.0;
+            perKey[l.vat] += n;
+        }
+        tdb.exec(QStringLiteral("insert into SZLAFEJ (SZLAJEL, SZLASZAM, PKOD, PNEV1, PNEV2, IRSZ, VAROS, CIM, ADOSZ, FIZMOD, "
+                                "JOVAIRAS, SZLAKELT, SZLAHATI, SZLATELJ, SZNETTO, SZBRUTTO, SZN27, SZN5, SZTM, STORNO, SZKAT, "
+                                "PENZNEM, ARFOLYAM, GEPSZAM, STORNOKOD, KAPCSBIZ, FLAGS) values (1, %1, 'P00123', "
+                                "'Hűtőgép- és Űrtechnikai Gyártó Zrt. Győr', 'Beszerzési osztály', '9700', "
+                                "'Szombathely', 'Fő utca 112. II. emelet 4.', '87654321-2-18', 0, '%2', '2026-02-20', "
+                                "'2026-03-05', '2026-02-20', %3, %4, %5, %6, %7, '%8', 0, '%9', %10, 3, '%11', 0, 'K')")
+                     .arg(c.number)
+                     .arg(c.storno ? "T" : "F")
+                     .arg(net)
+                     .arg(gross)
+                     .arg(perKey.value(27))
+                     .arg(perKey.value(5))
+                     .arg(perKey.value(-1))
+                     .arg(c.storno ? "T" : "F")
+                     .arg(QLatin1String(c.currency))
+                     .arg(c.rate)
+                     .arg(c.storno ? "3" : "0"));
+        int t = 0;
+        for (const Line& l : c.lines) {
+            ++t;
+            tdb.exec(QStringLiteral("insert into SZLATET (SZLAJEL, SZLASZAM, TETEL, CIKKSZ, EGYSAR, MENNYIS, AFA, MEGN, MEEGYS, "
+                                    "TERMJELZ) values (1, %1, %2, 'ŐSZ-%2', %3, %4, %5, "
+                                    "'Őszibarack-ültetvény gondozása, metszés permetezés', 'óra', '0113 10')")
+                         .arg(c.number)
+                         .arg(t)
+                         .arg(l.price)
+                         .arg(l.quantity)
+                         .arg(l.vat));
+        }
+        const QString pdf = outDir.filePath(QStringLiteral("%1.pdf").arg(c.what));
+        const ProcessRun r = exportPdf(QString::number(c.number), pdf);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(pdfPages(pdf), 1);
+        const QString text = pdfText(pdf);
+        QStringList wanted = c.expected;
+        wanted << QStringLiteral("Hűtőgép- és Űrtechnikai Gyártó Zrt. Győr") << QStringLiteral("Fő utca 112. II. emelet 4.")
+               << QStringLiteral("Őrség Ültetvény- és Gyümölcsfeldolgozó Kft.") << QStringLiteral("9941 Őriszentpéter, Űrhajós utca 12.")
+               << QStringLiteral("Őszibarack-ültetvény gondozása, metszés permetezés") << QStringLiteral("Bruttó érték");
+        for (const QString& expected : wanted)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        // No amount glued to the next column: every amount is followed by a blank or the line end.
+        const QRegularExpression glued(QStringLiteral("\\d,\\d\\d[^\\s\\d)H]"));
+        EXPECT_FALSE(text.contains(glued)) << text.toStdString();
+        keepForLooking(pdf);
+    }
 }
 
 TEST_F(PdfExportTest, RefusalsLeaveTheOldFileAlone) {
