@@ -10,11 +10,6 @@
 
 namespace email {
 
-bool isEmailCopy(bool emailTicked, bool printTicked, int emailCopyNumber, int printedBefore, int copyIndex) {
-    if (!emailTicked) return false;
-    return !printTicked || copyIndex == emailCopyNumber - printedBefore;
-}
-
 QString pageFileName(int n) {
     return QStringLiteral("Lap%1.png").arg(n);
 }

@@ -18,11 +18,8 @@ inline constexpr const char* kIndexName = "LAPOK.HTM";
 inline constexpr const char* kPdfName = "SZAMLA.PDF";
 /// Resolution of the page images.
 inline constexpr int kImageDpi = 150;
-
-/// Which copy of a print run is e-mailed: with "E-Mail küldés" ticked, the copy whose index
-/// (1-based within the run) is the chosen e-mail copy number minus the copies printed before the
-/// run; with "Nyomtatóra" unticked the one copy the run renders.
-bool isEmailCopy(bool emailTicked, bool printTicked, int emailCopyNumber, int printedBefore, int copyIndex);
+/// Width of the paper of the recorded pages, in layout units (A4).
+inline constexpr int kPaperWidth = 2100;
 
 /// "Lap" + n + ".png": the file of page n (from 1).
 QString pageFileName(int n);

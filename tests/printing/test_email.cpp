@@ -67,29 +67,6 @@ struct Folders : ::testing::Test {
 
 } // namespace
 
-// ---- Which copy is e-mailed ------------------------------------------------------------------------
-
-TEST(EmailCopy, ChosenCopyOfTheRun) {
-    struct Case {
-        const char* what;
-        bool email, print;
-        int emailCopy, printedBefore, copyIndex;
-        bool sent;
-    } cases[] = {
-        {"2 copies, e-mail copy 2, P 0: not the first", true, true, 2, 0, 1, false},
-        {"2 copies, e-mail copy 2, P 0: the second", true, true, 2, 0, 2, true},
-        {"printed 3 before, e-mail copy 4: the run's first", true, true, 4, 3, 1, true},
-        {"printed 3 before, e-mail copy 4: not the second", true, true, 4, 3, 2, false},
-        {"Nyomtatóra unticked: the one rendered copy", true, false, 0, 0, 1, true},
-        {"Nyomtatóra unticked, copy number off the run", true, false, 7, 2, 1, true},
-        {"e-mail not ticked", false, true, 1, 0, 1, false},
-        {"e-mail not ticked, nothing printed", false, false, 1, 0, 1, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(email::isEmailCopy(c.email, c.print, c.emailCopy, c.printedBefore, c.copyIndex), c.sent)
-            << c.what;
-}
-
 // ---- Page export --------------------------------------------------------------------------------
 
 TEST_F(Folders, ExportNumbersThePagesThroughTheCopy) {

@@ -5,6 +5,8 @@
 #include "EmailPages.h"
 #include "EmailSend.h"
 #include "InvoicingFixture.h"
+#include "LayoutWriter.h"
+#include "PrintRun.h"
 #include "Scripted.h"
 #include "SmtpTestServer.h"
 #include "TfrmEmail.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -281,7 +284,10 @@ struct EmailStep : invtest::InvoicingTest {
     /// Runs the step on `number`; `inWindow` sees the window while it is open, then it is closed.
     bool step(qint64 number, const QString& folder, const std::function<void(TfrmEmail&)>& inWindow) {
         bool seen = false;
-        QTimer::singleShot(0, [&] {
+        // A timer of this call only: when no window opens it must not fire in a later test.
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* w = qobject_cast<TfrmEmail*>(top); w && w->isVisible()) {
                     seen = true;
@@ -289,6 +295,7 @@ struct EmailStep : invtest::InvoicingTest {
                     w->reject();
                 }
         });
+        timer.start(0);
         const bool sent = emailsend::sendCopy(nullptr, db(), folder, number, copyOf(3), QSize(2100, 2970));
         EXPECT_FALSE(sent);
         return seen;
@@ -322,4 +329,93 @@ TEST_F(EmailStep, RecipientFromThePartnerAndTheCheckWithoutOne) {
     EXPECT_FALSE(step(101, QDir(programFolder).filePath(QStringLiteral("nincs/ilyen")), [](TfrmEmail&) {}));
     EXPECT_EQ(prompts.texts(),
               QStringList{QStringLiteral("Hiba történt a html-állomány előállítása közben!")});
+}
+
+// ---- The e-mail step in a print run -------------------------------------------------------------
+
+namespace {
+
+/// Closes every e-mail window as it opens, noting what each was opened on.
+struct WindowWatcher {
+    QStringList pdfTexts; ///< the text of "SZAMLA.PDF" when each window was open
+    QTimer timer;
+    explicit WindowWatcher(const QString& folder) {
+        QObject::connect(&timer, &QTimer::timeout, [this, folder] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* w = qobject_cast<TfrmEmail*>(top); w && w->isVisible()) {
+                    QProcess p;
+                    p.start(QStringLiteral("pdftotext"),
+                            {QDir(folder).filePath(QStringLiteral("SZAMLA.PDF")), QStringLiteral("-")});
+                    p.waitForFinished(30000);
+                    pdfTexts << QString::fromUtf8(p.readAllStandardOutput());
+                    w->reject();
+                }
+        });
+        timer.start(20);
+    }
+};
+
+} // namespace
+
+TEST_F(EmailStep, TheChosenCopyOfARunIsSent) {
+    layout::Layout l;
+    layout::Element caption;
+    caption.kind = layout::Kind::Field;
+    caption.left = 100;
+    caption.top = 100;
+    caption.right = 900;
+    caption.bottom = 140;
+    caption.fontName = QStringLiteral("Arial");
+    caption.fontSize = 4;
+    caption.name = QStringLiteral("PLDSTR");
+    l.sections = {layout::Section{QStringLiteral("Fejléc"), {caption}},
+                  layout::Section{QStringLiteral("Tétel"), {}}, layout::Section{QStringLiteral("Záró"), {}}};
+    QString error;
+    ASSERT_TRUE(layout::save(l, companyFolder + QStringLiteral("/SZLA.FRM"), layout::FontScale{}, &error));
+    tdb.exec(QStringLiteral(
+        "insert into SZLAFEJ (SZLAJEL, SZLASZAM, PKOD, FIZMOD, SZKAT, PENZNEM, SZLAKELT, SZLATELJ, "
+        "SZLAHATI) values (1, 201, '', 2, 0, 'HUF', '2026-03-02', '2026-03-02', '2026-03-10'), "
+        "(1, 202, '', 2, 0, 'HUF', '2026-03-02', '2026-03-02', '2026-03-10')"));
+    // 202 was printed once: sent without printing, it is the copy as the count stands.
+    tdb.exec(QStringLiteral("insert into SZLAPLD (SZMSZAM, PLD) values ('0000000202', 1)"));
+
+    render::LayoutHolder holder;
+    printing::PrintContext ctx{db(), ini, *afak, programFolder, companyFolder, holder, {}, {}, {}};
+    struct Case {
+        const char* what;
+        qint64 number;
+        bool toPrinter;
+        int copies;
+        int emailCopy;
+        int printedDocuments;
+        QString caption; ///< of the copy sent
+    } cases[] = {
+        {"2 copies, e-mail copy 2 (P 0): the second copy only", 201, true, 2, 2, 2,
+         QStringLiteral("2. Példány")},
+        {"Nyomtatóra unticked: the one rendered copy, nothing printed", 202, false, 1, 1, 0,
+         ini.ELSO_PLD_STR.trimmed()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        printing::PrintPlan plan;
+        ASSERT_TRUE(printing::planPrint(db(), {}, c.number, &plan, &error)) << error.toStdString();
+        printing::PrintChoice choice;
+        choice.toPrinter = c.toPrinter;
+        choice.copies = c.copies;
+        choice.email = true;
+        choice.emailCopy = c.emailCopy;
+        printing::RunHooks hooks;
+        hooks.print = [](const render::RecordedDocument&, int, QString*) { return true; };
+        hooks.wait = [](int) {};
+        hooks.email = [&](const printing::EmailCopy& copy) {
+            emailsend::sendCopy(nullptr, db(), programFolder, copy.number, *copy.documents,
+                                QSize(2100, 2970));
+        };
+        WindowWatcher watcher(programFolder);
+        printing::RunResult result;
+        ASSERT_TRUE(printing::runPrint(ctx, plan, choice, hooks, &result, &error)) << error.toStdString();
+        EXPECT_EQ(result.printedDocuments, c.printedDocuments);
+        ASSERT_EQ(watcher.pdfTexts.size(), 1) << "one window, for one copy";
+        EXPECT_TRUE(watcher.pdfTexts.at(0).contains(c.caption)) << watcher.pdfTexts.at(0).toStdString();
+    }
 }
