@@ -10,7 +10,7 @@ packages=(
   libzip-dev libcurl4-openssl-dev libfreexl-dev libsodium-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 poppler-utils xauth xvfb
-  python3-aiosmtpd zip unzip libxml2-utils
+  python3-aiosmtpd openssl zip unzip libxml2-utils
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #pragma once
 // The e-mail step of the print command: called after the rendered copy that is to be sent (see
-// printing::emailsCopy), with the copy's recorder documents. The e-mail window installs it at
-// start; without one no copy is sent (and the dialog's "E-Mail küldés" only renders).
+// printing::emailsCopy), with the copy's recorder documents. installInvoiceHooks() installs the
+// e-mail window's step (emailsend::sendCopy); without one no copy is sent (and the dialog's
+// "E-Mail küldés" only renders).
 #include "PrintRun.h"
 
 #include <functional>

@@ -15,7 +15,8 @@ void printEnvelope(QWidget* parent, qint64 number);
 /// "&Próba nyomtatás": the test page on the plain-paper printer.
 void printTestPage(QWidget* parent);
 
-/// Installs the invoice screens' print hooks (print, envelope, the layout's number format).
+/// Installs the invoice screens' print hooks (print, envelope, the layout's number format) and
+/// the print command's e-mail step.
 void installInvoiceHooks();
 
 } // namespace printcommands

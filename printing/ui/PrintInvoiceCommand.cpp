@@ -3,6 +3,8 @@
 // these (and the layout's number format) to the invoice screens.
 #include "AppContext.h"
 #include "DatabaseError.h"
+#include "EmailPages.h"
+#include "EmailSend.h"
 #include "EmailStep.h"
 #include "IniOverlay.h"
 #include "InvoiceScreens.h"
@@ -177,6 +179,13 @@ void installInvoiceHooks() {
         return printing::layoutNumberFormat(r->programFolder, r->companyFolder, method, printed);
     };
     invoicescreens::setHooks(std::move(h));
+    // The copy to send: its pages exported, the e-mail window on them.
+    setEmailStep([](QWidget* parent, const printing::EmailCopy& copy) {
+        StartUpResult* r = appContext();
+        if (!r || !copy.documents) return;
+        emailsend::sendCopy(parent, r->formDB->DB1, r->programFolder, copy.number, *copy.documents,
+                            QSize(email::kPaperWidth, holder().settings().paperHeight));
+    });
 }
 
 } // namespace printcommands
