@@ -236,6 +236,9 @@ QString invoiceTitle(const Tini& ini, int category, bool credit, bool draft) {
 }
 
 QString copyCaption(const Tini& ini, int n) {
+    // A final invoice never printed yet (a PDF or an e-mail before the first paper copy) has no
+    // copy to name: "0. Példány" would be wrong.
+    if (n <= 0) return QString();
     if (n == 1) return ini.ELSO_PLD_STR;
     if (n > ini.PRNPLD) return QString::number(n - ini.PRNPLD) + QStringLiteral(". ") + ini.MASOLAT_STR;
     return QString::number(n) + QStringLiteral(". Példány ") + ini.MASOD_PLD_STR;

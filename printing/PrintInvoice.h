@@ -71,7 +71,8 @@ struct PrintOutcome {
 QString invoiceNumberText(qint64 number, const QString& prefix, int width);
 /// The invoice title: category 1 advance, 2 final invoice, else invoice; credit and draft marks.
 QString invoiceTitle(const Tini& ini, int category, bool credit, bool draft);
-/// The caption of copy `n`: the original, numbered copies up to PRNPLD, then numbered duplicates.
+/// The caption of copy `n`: the original, numbered copies up to PRNPLD, then numbered duplicates;
+/// none for 0 (a final invoice not printed yet).
 QString copyCaption(const Tini& ini, int n);
 
 /// The cash rounding of a payable amount: the adjustment to the next multiple of 5 (0, -1, -2,

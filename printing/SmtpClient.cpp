@@ -1,9 +1,12 @@
 #include "SmtpClient.h"
 
+#include <QHostAddress>
+
 #include <curl/curl.h>
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cstring>
@@ -239,6 +242,15 @@ bool plausibleHost(const QString& host) {
 
 } // namespace
 
+bool loginNeedsTls(const QString& host, const QString& userId) {
+    if (userId.isEmpty()) return false;
+    const QString h = host.trimmed().toLower();
+    if (h == QLatin1String("localhost")) return false;
+    if (h == QLatin1String("::1") || h == QLatin1String("[::1]")) return false;
+    static const QRegularExpression loopbackV4(QStringLiteral("^127(\\.\\d{1,3}){3}$"));
+    return !loopbackV4.match(h).hasMatch();
+}
+
 SmtpResult sendMail(const SmtpServer& server, const Mail& mail, QStringList* log) {
     static std::once_flag init;
     std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -284,7 +296,8 @@ SmtpResult sendMail(const SmtpServer& server, const Mail& mail, QStringList* log
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(implicitTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                     long(implicitTls || loginNeedsTls(host, server.userId) ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     if (!caFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
     if (!user.isEmpty()) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());

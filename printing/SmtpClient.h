@@ -71,4 +71,8 @@ bool buildMessage(const Mail& mail, QByteArray* header, QByteArray* bytes, QStri
 /// "** FINALHEADER END **" and two empty lines.
 SmtpResult sendMail(const SmtpServer& server, const Mail& mail, QStringList* log);
 
+/// A login (a user id given) goes only over an encrypted connection (STARTTLS or SMTPS), so the
+/// password never crosses the network in clear; a relay on this machine (loopback) is exempt.
+bool loginNeedsTls(const QString& host, const QString& userId);
+
 } // namespace email

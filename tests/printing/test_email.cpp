@@ -349,3 +349,17 @@ TEST_F(Smtp, FailuresAreReportedAndNothingCountsAsSent) {
     EXPECT_EQ(tls.received(), 0);
     EXPECT_EQ(refusing.received(), 0);
 }
+
+TEST(SmtpLogin, PasswordOnlyOverAnEncryptedConnectionExceptToThisMachine) {
+    const struct {
+        const char* host;
+        const char* user;
+        bool tls;
+    } cases[] = {
+        {"smtp.partner.hu", "iroda", true}, {"192.168.1.10", "iroda", true}, {"smtp.partner.hu", "", false},
+        {"127.0.0.1", "iroda", false},      {"127.8.0.1", "iroda", false},   {"localhost", "iroda", false},
+        {"::1", "iroda", false},            {"127.0.0.1.example.hu", "iroda", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(email::loginNeedsTls(QString::fromLatin1(c.host), QString::fromLatin1(c.user)), c.tls) << c.host;
+}

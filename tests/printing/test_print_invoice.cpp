@@ -192,6 +192,7 @@ TEST_F(PrintEngineTest, CopyCounterAndCaptions) {
 
     const QString captions[] = {QStringLiteral("ELSÖ, EREDETI PÉLDÁNY"), QStringLiteral("2. Példány "),
                                 QStringLiteral("1. Másolat")};
+    EXPECT_EQ(copyCaption(ini, 0), QString()) << "never printed: no copy to name";
     for (int n = 1; n <= 3; ++n) {
         print(1, CopyMode::Count);
         EXPECT_EQ(value("PLD"), QString::number(n).rightJustified(3));
