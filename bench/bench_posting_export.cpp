@@ -297,6 +297,23 @@ struct BareExport {
         return *fallback;
     }
 
+    std::map<std::string, Rule> rules;
+    const Rule& ruleOf(const std::string& article) {
+        auto found = rules.find(article);
+        if (found != rules.end()) return found->second;
+        Rule rule;
+        Result r(h, "select KP_BSZMOD, KP_T, KP_K, KP_NAPLO, B_BSZMOD, B_T, B_K, B_NAPLO from KONTSZAB where CIKKSZ = '" +
+                        sqlText(article) +
+                        "' order by (KP_NAPLO >= '0' and KP_T >= '0' and KP_K >= '0' and B_NAPLO >= '0' and B_T >= "
+                        "'0' and B_K >= '0') desc, KP_T, KP_K, KP_NAPLO, KP_BSZMOD, B_T, B_K, B_NAPLO, B_BSZMOD limit 1");
+        if (MYSQL_ROW row = r.next())
+            rule = {std::string(col(row, 0)), std::string(leftChars(col(row, 1), 12)),
+                    std::string(leftChars(col(row, 2), 12)), std::string(col(row, 3)), std::string(col(row, 4)),
+                    std::string(leftChars(col(row, 5), 12)), std::string(leftChars(col(row, 6), 12)),
+                    std::string(col(row, 7))};
+        return rules.emplace(article, rule).first->second;
+    }
+
     void invoice(Writer& w, MYSQL_ROW f) {
         const std::string number(col(f, 0));
         const int method = std::atoi(f[10] ? f[10] : "0");
@@ -307,21 +324,17 @@ struct BareExport {
             Rule rule;
         };
         std::vector<Item> items;
+        std::vector<std::pair<std::size_t, std::string>> articles;
         {
-            Result r(h, "select T.EGYSAR, T.MENNYIS, T.MEGN, T.MSZ, K.KP_BSZMOD, K.KP_T, K.KP_K, K.KP_NAPLO, "
-                        "K.B_BSZMOD, K.B_T, K.B_K, K.B_NAPLO from SZLATET T left outer join KONTSZAB K on "
-                        "T.CIKKSZ = K.CIKKSZ where T.SZLASZAM = " +
+            Result r(h, "select T.EGYSAR, T.MENNYIS, T.MEGN, T.MSZ, T.CIKKSZ from SZLATET T where T.SZLASZAM = " +
                             number + " and (T.EGYSAR <> 0 or T.MEGN <> '') order by T.TETEL");
             while (MYSQL_ROW row = r.next()) {
-                Item it{num(row, 0), num(row, 1), std::string(leftChars(col(row, 2), 40)),
-                        std::string(leftChars(col(row, 3), 40)), {}};
-                it.rule = {std::string(col(row, 4)), std::string(leftChars(col(row, 5), 12)),
-                           std::string(leftChars(col(row, 6), 12)), std::string(col(row, 7)),
-                           std::string(col(row, 8)), std::string(leftChars(col(row, 9), 12)),
-                           std::string(leftChars(col(row, 10), 12)), std::string(col(row, 11))};
-                items.push_back(std::move(it));
+                if (row[4]) articles.emplace_back(items.size(), row[4]);
+                items.push_back({num(row, 0), num(row, 1), std::string(leftChars(col(row, 2), 40)),
+                                 std::string(leftChars(col(row, 3), 40)), {}});
             }
         }
+        for (const auto& [index, article] : articles) items[index].rule = ruleOf(article);
         const Rule first = items.empty() ? Rule{} : items.front().rule;
         const std::string formatted = docNumber(number);
         const bool voucherNumbering = cash && (first.kpMode.rfind('P', 0) == 0 || first.bMode.rfind('P', 0) == 0);
@@ -467,6 +480,7 @@ struct BareExport {
 
     void run(const std::vector<int>& ranges) {
         fallback.reset();
+        rules.clear();
         const std::string temporary = path + ".part";
         std::FILE* out = std::fopen(temporary.c_str(), "wb");
         if (!out) throw std::runtime_error("cannot create " + temporary);
@@ -556,7 +570,7 @@ int main(int argc, char** argv) {
         options.writer.numberWidth = kWidth;
         options.storno = true;
         options.path = dir.filePath(QStringLiteral("Feladas.xml"));
-        BareExport bare{h, "2024", dir.filePath(QStringLiteral("bare.xml")).toStdString(), {}};
+        BareExport bare{h, "2024", dir.filePath(QStringLiteral("bare.xml")).toStdString(), {}, {}};
 
         // Back to the marks the data was made with: '' for most, 'xK' for every ninth invoice.
         auto unmark = [&] { exec(h, "update SZLAFEJ set FLAGS = case when FLAGS = 'F' then '' when FLAGS like 'F%' then "

@@ -18,6 +18,7 @@
 #   numbering: workstations=4 invoices=1000 distinct=N gaps=N strays=N ratio=R
 #   print: pages=3 recorder_ratio=R pdf_ratio=R
 #   backup: invoices=N backup_ratio=R1 restore_ratio=R2
+#   posting: invoices=10000 seconds=S ratio=R   (the posting export against the bare loop)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -89,6 +90,11 @@ if [ -x "$bin/bench_backup" ]; then
   echo "== backup and restore =="
   "$bin/bench_backup" | tee "$work/backup.out" || rc=$?
 fi
+if [ -x "$bin/bench_posting_export" ]; then
+  echo
+  echo "== posting export =="
+  "$bin/bench_posting_export" | tee "$work/posting_export.out" || rc=$?
+fi
 echo
 echo "== summary =="
 grep -E '^(read|posting): ' "$work/speed.out" || echo "read: trimmed_ratio=n/a warm_ratio=n/a qt_ratio=n/a
@@ -98,4 +104,6 @@ grep -E '^numbering: ' "$work/numbering.out" 2>/dev/null ||
   echo "numbering: workstations=4 invoices=1000 distinct=n/a gaps=n/a strays=n/a ratio=n/a"
 grep -E '^print: ' "$work/print.out" 2>/dev/null || echo "print: pages=n/a recorder_ratio=n/a pdf_ratio=n/a"
 grep -E '^backup: ' "$work/backup.out" 2>/dev/null || echo "backup: invoices=n/a backup_ratio=n/a restore_ratio=n/a"
+grep -E '^posting: invoices=' "$work/posting_export.out" 2>/dev/null ||
+  echo "posting: invoices=10000 seconds=n/a ratio=n/a"
 exit $rc

@@ -150,9 +150,16 @@ PostingFileWriter::PostingFileWriter(TUniSQLDatabase& db, QIODevice& out, Writer
         return q;
     };
     items_ = query(QStringLiteral(
-        "select T.EGYSAR, T.MENNYIS, T.MEGN, T.MSZ, K.KP_BSZMOD, K.KP_T, K.KP_K, K.KP_NAPLO, K.B_BSZMOD, K.B_T, "
-        "K.B_K, K.B_NAPLO from SZLATET T left outer join KONTSZAB K on T.CIKKSZ = K.CIKKSZ "
+        "select T.EGYSAR, T.MENNYIS, T.MEGN, T.MSZ, T.CIKKSZ from SZLATET T "
         "where T.SZLASZAM = :PSZLASZAM and (T.EGYSAR <> 0 or T.MEGN <> '') order by T.TETEL"));
+    // An article's rule is looked up on its own, not joined to the items: KONTSZAB has no key, and
+    // a second row of one article (or one differing in case or trailing blanks, which the
+    // collation takes as equal) would repeat the item's revenue line. Of several rows a complete
+    // one is taken, then the first by its values, so the choice does not depend on row order.
+    rule_ = query(QStringLiteral(
+        "select KP_BSZMOD, KP_T, KP_K, KP_NAPLO, B_BSZMOD, B_T, B_K, B_NAPLO from KONTSZAB where CIKKSZ = ':PCIKKSZ' "
+        "order by (KP_NAPLO >= '0' and KP_T >= '0' and KP_K >= '0' and B_NAPLO >= '0' and B_T >= '0' and "
+        "B_K >= '0') desc, KP_T, KP_K, KP_NAPLO, KP_BSZMOD, B_T, B_K, B_NAPLO, B_BSZMOD limit 1"));
     difference_ = query(QStringLiteral(
         "select F.SZNETTO - SUM(round((T.EGYSAR * T.MENNYIS)+0.01)) from SZLAFEJ F, SZLATET T "
         "where F.SZLASZAM = :PSZLASZAM and T.SZLASZAM = F.SZLASZAM and T.EGYSAR is not null and "
@@ -237,6 +244,26 @@ const PostingFileWriter::FallbackRule& PostingFileWriter::fallbackRule() {
     return *fallback_;
 }
 
+const postingrules::Rule& PostingFileWriter::ruleOf(const QString& article) {
+    auto found = rules_.constFind(article);
+    if (found != rules_.constEnd()) return *found;
+    postingrules::Rule r;
+    rule_->SetParam(QStringLiteral("PCIKKSZ"), article);
+    rule_->open();
+    if (!rule_->isEmpty()) {
+        r.kpMode = rule_->field(0)->asString();
+        r.kpDebit = rule_->field(1)->asString().left(kAccountWidth);
+        r.kpCredit = rule_->field(2)->asString().left(kAccountWidth);
+        r.kpJournal = rule_->field(3)->asString();
+        r.bMode = rule_->field(4)->asString();
+        r.bDebit = rule_->field(5)->asString().left(kAccountWidth);
+        r.bCredit = rule_->field(6)->asString().left(kAccountWidth);
+        r.bJournal = rule_->field(7)->asString();
+    }
+    rule_->close();
+    return *rules_.insert(article, r);
+}
+
 void PostingFileWriter::writeCreditedInvoice(const InvoiceHeader& h) {
     // A storno code without a linked number names no invoice: it counts as missing.
     bool numeric = false;
@@ -280,6 +307,7 @@ void PostingFileWriter::writeInvoice(const InvoiceHeader& h) {
     const QString number = QString::number(h.number);
 
     std::vector<Item> items;
+    std::vector<std::pair<std::size_t, QString>> articles; // looked up once the items are read
     items_->SetParam(QStringLiteral("PSZLASZAM"), number);
     items_->open();
     for (items_->first(); !items_->eof(); items_->next()) {
@@ -288,18 +316,12 @@ void PostingFileWriter::writeInvoice(const InvoiceHeader& h) {
         it.quantity = items_->field(1)->asFloat();
         it.text = items_->field(2)->asString().left(kTextWidth);
         it.workNumber = items_->field(3)->asString().left(kTextWidth);
-        postingrules::Rule& r = it.rule;
-        r.kpMode = items_->field(4)->asString();
-        r.kpDebit = items_->field(5)->asString().left(kAccountWidth);
-        r.kpCredit = items_->field(6)->asString().left(kAccountWidth);
-        r.kpJournal = items_->field(7)->asString();
-        r.bMode = items_->field(8)->asString();
-        r.bDebit = items_->field(9)->asString().left(kAccountWidth);
-        r.bCredit = items_->field(10)->asString().left(kAccountWidth);
-        r.bJournal = items_->field(11)->asString();
+        const Field* article = items_->field(4);
+        if (!article->isNull()) articles.push_back({items.size(), article->asString()});
         items.push_back(std::move(it));
     }
     items_->close();
+    for (const auto& [index, article] : articles) items[index].rule = ruleOf(article);
     const postingrules::Rule firstRule = items.empty() ? postingrules::Rule{} : items.front().rule;
 
     const QString formatted = documentNumber(options_.letterPrefix, number, options_.numberWidth);

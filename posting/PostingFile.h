@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -118,14 +119,16 @@ private:
     void attribute(int indent, const char* name, const QByteArray& value, bool close = false);
     void flush();
     const FallbackRule& fallbackRule();
+    const postingrules::Rule& ruleOf(const QString& article);
     void writeCreditedInvoice(const InvoiceHeader& h);
 
     TUniSQLDatabase& db_;
     QIODevice& out_;
     WriterOptions options_;
     QByteArray buffer_;
-    std::unique_ptr<TUniSQLQuery> items_, difference_, vatAccount_, summaries_, credited_;
+    std::unique_ptr<TUniSQLQuery> items_, rule_, difference_, vatAccount_, summaries_, credited_;
     std::unique_ptr<FallbackRule> fallback_;
+    QHash<QString, postingrules::Rule> rules_; ///< by CIKKSZ of the items, for the writer's life
 };
 
 } // namespace posting

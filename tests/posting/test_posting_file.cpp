@@ -154,6 +154,39 @@ TEST_F(PostingTest, CreditedInvoiceMissingOrWithoutRule) {
     EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Kontirozási szabály nincs megadva!")});
 }
 
+/// KONTSZAB has no key: an article may have several rows (copied twice, or differing only in case
+/// or trailing blanks, which the collation takes as equal). Each item still gives one revenue
+/// line, with the accounts of a complete rule.
+TEST_F(PostingTest, SeveralRulesOfOneArticle) {
+    exec(QStringLiteral("insert into AFAKONT values (27, '27%', '467')"));
+    addInvoice(1, 0, QStringLiteral("HUF"), 300, 381);
+    addItem(1, 1, QStringLiteral("C1"), 100, 1, 27);
+    addItem(1, 2, QStringLiteral("C1"), 200, 1, 27);
+    const QString deleted = QStringLiteral("insert into KONTSZAB values ('C1', '', '', '', '', '', '', '', '', '', '', '')");
+    const struct {
+        const char* name;
+        QStringList rows;
+    } cases[] = {
+        {"the same rule twice", {}},
+        {"a deleted rule beside a complete one", {deleted}},
+        {"a complete rule beside a deleted one", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from KONTSZAB"));
+        if (c.rows.isEmpty()) addRule(QStringLiteral("C1"));
+        for (const QString& row : c.rows) exec(row);
+        addRule(QStringLiteral("c1 "));
+        if (QLatin1String(c.name).startsWith(QLatin1String("a complete"))) exec(deleted);
+        const QString text = invoiceText(write({1}));
+        EXPECT_EQ(text.count(QLatin1String("<SZTETEL")), 3) << text.toStdString();
+        EXPECT_EQ(text.count(QLatin1String("DEV=\"      100.00\"")), 1) << text.toStdString();
+        EXPECT_EQ(text.count(QLatin1String("DEV=\"      200.00\"")), 1) << text.toStdString();
+        EXPECT_EQ(text.count(QLatin1String("T=\"311\"\r\n      K=\"911\">")), 2) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("KNAPLO=\"VE\">"))) << text.toStdString();
+    }
+}
+
 /// Three invoices: a transfer invoice in HUF with a rounding difference and two keys, a cash
 /// invoice in EUR numbered by its cash voucher, and a credit note of the first one.
 TEST_F(PostingTest, GoldenFile) {
