@@ -1,7 +1,5 @@
 #include "SmtpClient.h"
 
-#include <QHostAddress>
-
 #include <curl/curl.h>
 
 #include <QDateTime>
