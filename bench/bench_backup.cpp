@@ -112,7 +112,14 @@ int main(int argc, char** argv) {
             ourBackup = std::min(ourBackup, seconds([&] {
                 mentvis::Session s(program.path(), cs);
                 s.prepareWorkFolder();
-                mentvis::Backup job(s, {});
+                mentvis::Callbacks cb;
+                QElapsedTimer clock;
+                clock.start();
+                if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
+                    cb.progressLine = [&](const QString& t) { std::fprintf(stderr, "  %.2fs %s\n", clock.elapsed() / 1000.0, qPrintable(t)); };
+                    cb.step = [&](int i, bool done) { std::fprintf(stderr, "  %.2fs step %d %s\n", clock.elapsed() / 1000.0, i, done ? "done" : ""); };
+                }
+                mentvis::Backup job(s, cb);
                 if (job.run(ourZip, QStringLiteral("bench")) != mentvis::Backup::Result::Done) throw std::runtime_error("backup cancelled");
             }));
             server.setConnected(true);
