@@ -34,7 +34,9 @@ using layout::Kind;
 
 namespace {
 
-const QString kShipped = QStringLiteral(BILVORA_SOURCE_DIR "/data/SZLA.FRM");
+// A full invoice layout of its own (tall item band, the elements the cases drag), so the cases
+// do not move when the shipped layout is reworked.
+const QString kShipped = QStringLiteral(BILVORA_SOURCE_DIR "/tests/fixtures/designer/SZLA.FRM");
 
 DesignElement element(Kind kind) {
     DesignElement d;
