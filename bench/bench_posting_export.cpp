@@ -326,7 +326,8 @@ struct BareExport {
         std::vector<Item> items;
         std::vector<std::pair<std::size_t, std::string>> articles;
         {
-            Result r(h, "select T.EGYSAR, T.MENNYIS, T.MEGN, T.MSZ, T.CIKKSZ from SZLATET T where T.SZLASZAM = " +
+            Result r(h, "select T.EGYSAR, T.MENNYIS, T.MEGN, T.MSZ, T.CIKKSZ, T.CIKKSZ is null NINCSCIKK from SZLATET "
+                        "T where T.SZLASZAM = " +
                             number + " and (T.EGYSAR <> 0 or T.MEGN <> '') order by T.TETEL");
             while (MYSQL_ROW row = r.next()) {
                 if (row[4]) articles.emplace_back(items.size(), row[4]);

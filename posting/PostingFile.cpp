@@ -150,7 +150,7 @@ PostingFileWriter::PostingFileWriter(TUniSQLDatabase& db, QIODevice& out, Writer
         return q;
     };
     items_ = query(QStringLiteral(
-        "select T.EGYSAR, T.MENNYIS, T.MEGN, T.MSZ, T.CIKKSZ from SZLATET T "
+        "select T.EGYSAR, T.MENNYIS, T.MEGN, T.MSZ, T.CIKKSZ, T.CIKKSZ is null NINCSCIKK from SZLATET T "
         "where T.SZLASZAM = :PSZLASZAM and (T.EGYSAR <> 0 or T.MEGN <> '') order by T.TETEL"));
     // An article's rule is looked up on its own, not joined to the items: KONTSZAB has no key, and
     // a second row of one article (or one differing in case or trailing blanks, which the
@@ -316,8 +316,8 @@ void PostingFileWriter::writeInvoice(const InvoiceHeader& h) {
         it.quantity = items_->field(1)->asFloat();
         it.text = items_->field(2)->asString().left(kTextWidth);
         it.workNumber = items_->field(3)->asString().left(kTextWidth);
-        const Field* article = items_->field(4);
-        if (!article->isNull()) articles.push_back({items.size(), article->asString()});
+        // An empty article number has a rule as well (the join matched it); only NULL has none.
+        if (items_->field(5)->asInteger() == 0) articles.push_back({items.size(), items_->field(4)->asString()});
         items.push_back(std::move(it));
     }
     items_->close();
