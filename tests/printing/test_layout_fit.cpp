@@ -71,6 +71,10 @@ const QHash<QString, QString>& widest() {
         v.insert(QStringLiteral("PENZNEM"), QStringLiteral("HUF"));
         v.insert(QStringLiteral("CIMLETKER"), QStringLiteral("-2"));
         v.insert(QStringLiteral("MEGJ1"), QStringLiteral("Szállítás: 2026.12.14-én saját gépkocsival, Győr-Ménfőcsanak raktár"));
+        // The remark lines: the storno remark names the cancelled invoice in the first.
+        v.insert(QStringLiteral("KOZL1"), QStringLiteral("0002001 számla stornója, Győr-Ménfőcsanak, ÁFA-bevallás 2026/Q4"));
+        v.insert(QStringLiteral("KOZL2"), QStringLiteral("Megrendelés: ŐSZ-2026/118, szállítólevél Ű-42 és Ö-43 számmal"));
+        v.insert(QStringLiteral("KOZL3"), QStringLiteral("Kapcsolattartó: Kovácsné Szűcs Ildikó, telefon +36 96 428 123"));
         v.insert(QStringLiteral("AZAZ"), QStringLiteral("Kilencszázkilencvenkilencmillió-kilencszázkilencvenkilencezer-kilencszázkilencvenkilenc")
                                              .left(80));
         return v;
