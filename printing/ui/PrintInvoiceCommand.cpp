@@ -143,7 +143,15 @@ void run(QWidget* parent, qint64 number, Command command) {
     if (d.exec() == QDialog::Accepted) {
         const printing::PrintChoice choice = d.choice();
         printing::PrintContext ctx = context(*r);
-        try {
+        // A printer that cannot take the job is found out before the first copy is counted, so
+        // the counter never records a copy that was not printed.
+        bool ready = true;
+        if (choice.toPrinter) {
+            ready = printersetup::printerReady(printersetup::Plain, &error);
+            if (ready && plan.method == 4) ready = printersetup::printerReady(printersetup::Cheque, &error);
+            if (!ready) prompt::error(QStringLiteral("HIBA!"), error);
+        }
+        if (ready) try {
             const bool ok = envelope ? printing::runEnvelopes(ctx, plan, choice, runHooks(parent), nullptr, &error)
                                      : printing::runPrint(ctx, plan, choice, runHooks(parent), nullptr, &error);
             if (!ok) prompt::error(QStringLiteral("HIBA!"), error);
@@ -152,7 +160,7 @@ void run(QWidget* parent, qint64 number, Command command) {
         }
         // The engine read the texts of the chosen language into the settings record.
         if (choice.language.toUpper() != QLatin1String("MAGYAR")) r->ini.readHungarianTexts(r->programFolder, r->companyFolder);
-        if (!envelope) printing::rememberChoice(ini, plan, choice);
+        if (ready && !envelope) printing::rememberChoice(ini, plan, choice);
     }
     if (ini.isModified() && !ini.save())
         prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A(z) \"") + QDir::toNativeSeparators(ini.fileName()) +

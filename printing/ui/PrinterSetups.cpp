@@ -319,8 +319,7 @@ bool runSetupDialog(QWidget* parent, int setting) {
     return true;
 }
 
-bool printDocument(const render::RecordedDocument& document, int setting, QString* error) {
-    if (document.pages.empty()) return true;
+bool printerReady(int setting, QString* error) {
     QPrinter& p = printer(setting);
     if (p.outputFormat() == QPrinter::PdfFormat && p.outputFileName().isEmpty()) {
         setError(error, QStringLiteral("Nincs beállított nyomtató. Válasszon nyomtatót a Beállítások menü \"") +
@@ -333,6 +332,13 @@ bool printDocument(const render::RecordedDocument& document, int setting, QStrin
         setError(error, QStringLiteral("A nyomtató nem érhető el: \"") + p.printerName() + QStringLiteral("\""));
         return false;
     }
+    return true;
+}
+
+bool printDocument(const render::RecordedDocument& document, int setting, QString* error) {
+    if (document.pages.empty()) return true;
+    if (!printerReady(setting, error)) return false;
+    QPrinter& p = printer(setting);
     QPainter painter;
     if (!painter.begin(&p)) {
         setError(error, QStringLiteral("A nyomtatás nem indítható a(z) \"") + printerName(setting) +

@@ -37,6 +37,10 @@ bool save(int setting, QString* error = nullptr);
 /// the result when confirmed. True when confirmed and saved.
 bool runSetupDialog(QWidget* parent, int setting);
 
+/// Whether the printer of `setting` can take a job (a printer chosen and reachable, or a file);
+/// false with the Hungarian message naming the menu item that sets it up.
+bool printerReady(int setting, QString* error = nullptr);
+
 /// Prints the recorded pages of `document` as one job on the printer of `setting`. False, with a
 /// Hungarian message, when the printer cannot be started.
 bool printDocument(const render::RecordedDocument& document, int setting, QString* error = nullptr);

@@ -172,7 +172,13 @@ TEST_F(PrinterSetups, VanishedPrinterFallsBackWithoutCrashing) {
         doc.pages.push_back(recordedPage(QStringLiteral("x")));
         EXPECT_FALSE(printersetup::printDocument(doc, 2, &error));
         EXPECT_TRUE(error.contains(QStringLiteral("nyomtató"))) << error.toStdString();
+        // The print command asks this before counting a copy.
+        EXPECT_FALSE(printersetup::printerReady(2));
     }
+    // A printer writing into a file always takes the job.
+    printersetup::printer(2).setOutputFormat(QPrinter::PdfFormat);
+    printersetup::printer(2).setOutputFileName(home.filePath(QStringLiteral("kesz.pdf")));
+    EXPECT_TRUE(printersetup::printerReady(2, &error)) << error.toStdString();
 }
 
 TEST_F(PrinterSetups, RecordedDocumentPrintsAsOneJob) {
