@@ -1,5 +1,7 @@
 #include "SecretStore.h"
 
+#include "IniFile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -180,6 +182,27 @@ QString reveal(const QString& stored, bool* ok) {
     wipe(message);
     if (ok) *ok = true;
     return plain;
+}
+
+bool writeProtected(IniFile& ini, const QString& section, const QString& key, const QString& password,
+                    QString* error) {
+    const QString old = ini.readString(section, key);
+    if (isProtected(old)) {
+        bool ok = false;
+        if (reveal(old, &ok) == password && ok) return true;
+    }
+    if (password.isEmpty()) {
+        ini.writeString(section, key, QString());
+        return true;
+    }
+    bool ok = false;
+    const QString stored = protect(password, &ok);
+    if (!ok) {
+        if (error) *error = QStringLiteral("A jelszó nem tárolható védetten.");
+        return false;
+    }
+    ini.writeString(section, key, stored);
+    return true;
 }
 
 } // namespace secretstore

@@ -4,6 +4,8 @@
 // Nothing here ever logs a value.
 #include <QString>
 
+class IniFile;
+
 namespace secretstore {
 
 /// The stored form of `plain`: "ENC1:" followed by base64 of nonce and ciphertext. The user's key
@@ -27,5 +29,11 @@ QString keyPath();
 /// Hungarian warning naming the file when the key was readable by others (it may have been copied
 /// meanwhile) or its permissions could not be changed; else an empty string.
 QString secureKeyFile();
+
+/// Writes `password` protected into `key` of `section` (empty: an empty value). The stored form
+/// is kept when it already holds this password (a new nonce every save would rewrite the file for
+/// nothing). False, with a Hungarian `error`, when it cannot be protected.
+bool writeProtected(IniFile& ini, const QString& section, const QString& key, const QString& password,
+                    QString* error);
 
 } // namespace secretstore

@@ -58,27 +58,8 @@ bool writeSettings(const QString& programFolder, const EmailSettings& s, QString
     ini.writeBool(kSection, QStringLiteral("MAPI"), s.useMailProgram);
     if (!s.caFile.isEmpty() || ini.valueExists(kSection, QStringLiteral("CAFILE")))
         ini.writeString(kSection, QStringLiteral("CAFILE"), s.caFile);
-    if (!s.passwordUnreadable) {
-        const QString old = ini.readString(kSection, QStringLiteral("PSW"));
-        bool same = false;
-        if (secretstore::isProtected(old)) {
-            bool ok = false;
-            same = secretstore::reveal(old, &ok) == s.password && ok;
-        }
-        if (!same) {
-            if (s.password.isEmpty()) {
-                ini.writeString(kSection, QStringLiteral("PSW"), QString());
-            } else {
-                bool ok = false;
-                const QString stored = secretstore::protect(s.password, &ok);
-                if (!ok) {
-                    if (error) *error = QStringLiteral("A jelszó nem tárolható védetten.");
-                    return false;
-                }
-                ini.writeString(kSection, QStringLiteral("PSW"), stored);
-            }
-        }
-    }
+    if (!s.passwordUnreadable && !secretstore::writeProtected(ini, kSection, QStringLiteral("PSW"), s.password, error))
+        return false;
     if (!ini.isModified()) return true;
     if (!ini.save()) {
         if (error) *error = ini.errorString();

@@ -41,27 +41,7 @@ bool write(const QString& programFolder, const ConnectionSettings& s, QString* e
     ini.writeString(kSection, QStringLiteral("HOST"), s.host);
     ini.writeString(kSection, QStringLiteral("PORT"), s.port);
     ini.writeString(kSection, QStringLiteral("USER"), s.user);
-    const QString old = ini.readString(kSection, QStringLiteral("PSW"));
-    // Keep the stored form when it already holds this password (a new nonce every start would
-    // rewrite the file for nothing).
-    bool same = false;
-    if (secretstore::isProtected(old)) {
-        bool ok = false;
-        same = secretstore::reveal(old, &ok) == s.password && ok;
-    }
-    if (!same) {
-        if (s.password.isEmpty()) {
-            ini.writeString(kSection, QStringLiteral("PSW"), QString());
-        } else {
-            bool ok = false;
-            const QString protectedValue = secretstore::protect(s.password, &ok);
-            if (!ok) {
-                if (error) *error = QStringLiteral("A jelszó nem tárolható védetten.");
-                return false;
-            }
-            ini.writeString(kSection, QStringLiteral("PSW"), protectedValue);
-        }
-    }
+    if (!secretstore::writeProtected(ini, kSection, QStringLiteral("PSW"), s.password, error)) return false;
     if (!ini.isModified()) return true;
     if (!ini.save()) {
         if (error) *error = ini.errorString();
