@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config git
+  g++ cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6sql6-mysql
   libmariadb-dev libmariadb3 mariadb-server mariadb-client
   libzip-dev libcurl4-openssl-dev libfreexl-dev libsodium-dev
