@@ -17,6 +17,7 @@
 #include "TFormServerProblem.h"
 #include "Translation.h"
 #include "TFormServerSettings.h"
+#include "ToolkitTranslation.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bilvora"));
+    QString toolkitWarning;
+    if (!toolkit::installHungarian(&toolkitWarning)) std::fprintf(stderr, "%s\n", toolkitWarning.toLocal8Bit().constData());
     QtPrompts prompts;
     prompt::install(&prompts);
     translation::routePrompts();

@@ -1,4 +1,5 @@
 #include "FileReplace.h"
+#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ void setError(QString* error, const QString& text) {
 
 bool renameOver(const QString& from, const QString& target, QString* error) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData()) == 0) return true;
-    setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+    setError(error, syserror::text(errno));
     return false;
 }
 
@@ -33,7 +34,7 @@ bool copyReplacing(const QString& source, const QString& target, QString* error)
     }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        setError(error, in.errorString());
+        setError(error, syserror::of(in));
         return false;
     }
     const QFileInfo targetInfo(target);
@@ -41,25 +42,25 @@ bool copyReplacing(const QString& source, const QString& target, QString* error)
     QTemporaryFile temp(targetInfo.absoluteDir().filePath(QLatin1Char('.') + targetInfo.fileName() +
                                                           QStringLiteral(".XXXXXX")));
     if (!temp.open()) {
-        setError(error, temp.errorString());
+        setError(error, syserror::of(temp));
         return false;
     }
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
         if (n < 0) {
-            setError(error, in.errorString());
+            setError(error, syserror::of(in));
             return false; // the temporary file goes with `temp`
         }
         if (n == 0) break;
         if (temp.write(buffer, n) != n) {
-            setError(error, temp.errorString());
+            setError(error, syserror::of(temp));
             return false;
         }
     }
     // On disk before the rename makes it the target: a power loss must not leave an empty file.
     if (!temp.flush() || ::fsync(temp.handle()) != 0) {
-        setError(error, temp.errorString());
+        setError(error, syserror::of(temp));
         return false;
     }
     temp.setPermissions(in.permissions());

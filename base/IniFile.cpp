@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "SystemError.h"
 
 #include "CodePage.h"
 #include "FileLookup.h"
@@ -133,7 +134,7 @@ void IniFile::load() {
     if (!f.exists()) return;
     if (!f.open(QIODevice::ReadOnly)) {
         loadFailed_ = true;
-        error_ = f.errorString();
+        error_ = syserror::of(f);
         return;
     }
     parse(f.readAll());
@@ -386,11 +387,11 @@ bool IniFile::save() {
     }
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly)) {
-        error_ = f.errorString();
+        error_ = syserror::of(f);
         return false;
     }
     if (f.write(bytes) != bytes.size() || !f.commit()) {
-        error_ = f.errorString();
+        error_ = syserror::of(f);
         return false;
     }
     modified_ = false;

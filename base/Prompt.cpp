@@ -1,5 +1,7 @@
 #include "Prompt.h"
 
+#include "SystemError.h"
+
 namespace prompt {
 namespace {
 
@@ -28,7 +30,11 @@ std::function<QString(const QString&)>& translator() {
 
 void setTranslator(std::function<QString(const QString&)> translate) { translator() = std::move(translate); }
 
-QString translated(const QString& text) { return translator() ? translator()(text) : text; }
+QString translated(const QString& text) {
+    // The system's English reasons appended to a message ("Read-only file system") in Hungarian.
+    const QString hungarian = syserror::hungarian(text);
+    return translator() ? translator()(hungarian) : hungarian;
+}
 
 void install(Service* service) { installed() = service; }
 

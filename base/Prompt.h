@@ -47,7 +47,7 @@ Service& current();
 /// box passes through it before the service sees it (empty: texts go unchanged). The GUI installs
 /// the interface translation; logic code hands over its texts untranslated.
 void setTranslator(std::function<QString(const QString&)> translate);
-/// `text` through the installed translation.
+/// `text` through the installed translation (the system's English reasons in it in Hungarian first).
 QString translated(const QString& text);
 
 /// A message box with an OK button.

@@ -1,4 +1,5 @@
 #include "SecretStore.h"
+#include "SystemError.h"
 
 #include "IniFile.h"
 
@@ -125,7 +126,7 @@ QString secureKeyFile() {
     if (failure)
         return QStringLiteral("A jelszavak kulcsfájlja (%1) mások számára is olvasható, és a jogosultsága nem "
                               "állítható vissza: %2")
-            .arg(shown, QString::fromLocal8Bit(std::strerror(failure)));
+            .arg(shown, syserror::text(failure));
     return QStringLiteral("A jelszavak kulcsfájlja (%1) mások számára is olvasható volt; a jogosultsága "
                           "visszaállt (csak a tulajdonos olvashatja). Ha más is hozzáférhetett, adja meg újra az "
                           "adatbázis jelszót a szerver beállításokban.")

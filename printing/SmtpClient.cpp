@@ -33,6 +33,11 @@ QString eventMessage(SmtpEvent event, const SmtpServer& server, const QString& d
         return QStringLiteral("Hiba az E-mail küldésekor!");
     case SmtpEvent::AttachmentNotFound:
         return QStringLiteral("A csatolt állomány nem található: ") + detail;
+    case SmtpEvent::CaBundleUnreadable:
+        return QStringLiteral("A titkosított kapcsolathoz szükséges tanúsítványok (CA) fájlja hiányzik vagy nem "
+                              "olvasható: %1\nTelepítse a ca-certificates csomagot, vagy adja meg a helyes "
+                              "tanúsítványfájlt. A levél nem ment el.")
+            .arg(detail.isEmpty() ? QStringLiteral("(a rendszer tanúsítványai)") : detail);
     }
     return {};
 }
@@ -317,6 +322,14 @@ SmtpResult sendMail(const SmtpServer& server, const Mail& mail, QStringList* log
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &conv);
 
     const CURLcode rc = curl_easy_perform(curl);
+    if (rc == CURLE_SSL_CACERT_BADFILE) {
+        // The bundle the connection tried: the configured file, else the library's default.
+        const char* used = nullptr;
+        if (caFile.isEmpty() && curl_easy_getinfo(curl, CURLINFO_CAINFO, &used) == CURLE_OK && used)
+            result.detail = QString::fromLocal8Bit(used);
+        else
+            result.detail = server.caFile;
+    }
     curl_slist_free_all(recipients);
     curl_easy_cleanup(curl);
 
@@ -327,7 +340,9 @@ SmtpResult sendMail(const SmtpServer& server, const Mail& mail, QStringList* log
         return result;
     }
     conv.add(QStringLiteral("* ") + result.reason);
-    if (rc == CURLE_URL_MALFORMAT || rc == CURLE_COULDNT_RESOLVE_HOST)
+    if (rc == CURLE_SSL_CACERT_BADFILE)
+        result.event = SmtpEvent::CaBundleUnreadable;
+    else if (rc == CURLE_URL_MALFORMAT || rc == CURLE_COULDNT_RESOLVE_HOST)
         result.event = SmtpEvent::InvalidHost;
     else if (!conv.greeted && (rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT ||
                                rc == CURLE_RECV_ERROR || rc == CURLE_GOT_NOTHING))

@@ -48,12 +48,13 @@ enum class SmtpEvent {
     HeaderIncomplete,     ///< the server refused the sender
     Failure,              ///< anything else, the data refused included
     AttachmentNotFound,   ///< an attachment file cannot be read
+    CaBundleUnreadable,   ///< the trusted certificates (CA bundle) are missing or unreadable
 };
 
 struct SmtpResult {
     bool accepted = false; ///< the server answered 250 to the message data
     SmtpEvent event = SmtpEvent::None;
-    QString detail; ///< AttachmentNotFound: the file name
+    QString detail; ///< AttachmentNotFound: the file name; CaBundleUnreadable: the bundle's path
     QString reason; ///< the client library's own words, for the log
 };
 

@@ -1,4 +1,5 @@
 #include "StandardLayouts.h"
+#include "SystemError.h"
 
 #include "FileLookup.h"
 
@@ -54,9 +55,9 @@ bool ensureStandardLayout(const QString& folder, const QString& name, QString* e
             temp.setAutoRemove(false);
             return true;
         }
-        return failed(QString::fromLocal8Bit(std::strerror(errno)));
+        return failed(syserror::text(errno));
     }
-    return failed(QString::fromLocal8Bit(std::strerror(linkError)));
+    return failed(syserror::text(linkError));
 }
 
 QStringList ensureStandardLayouts(const QString& folder) {

@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 poppler-utils xauth xvfb
   python3-aiosmtpd openssl zip unzip libxml2-utils
+  # needed by the programs at run time: trusted certificates for encrypted mail, Qt's Hungarian texts
+  ca-certificates qt6-translations-l10n
 )
 
 missing=()

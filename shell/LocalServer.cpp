@@ -373,6 +373,14 @@ bool isLocalHost(const QString& host) {
 
 Result ensureRunning(const QString& programFolder, const Options& options) {
     Result r;
+    // The server's files go under the program folder only: an empty or relative name would put
+    // them wherever the process happens to run (a source tree, a home folder).
+    if (programFolder.isEmpty() || QDir::isRelativePath(programFolder)) {
+        r.message = QStringLiteral("A program mappája nincs megadva teljes elérési úttal (\"%1\"); a helyi adatbázis "
+                                   "szerver nem állítható be.")
+                        .arg(programFolder);
+        return r;
+    }
     QString error;
     ConnectionSettings s = connectionfile::read(programFolder, &error);
     // A server answering while a set-up lies unfinished may be that set-up's own scratch server

@@ -47,7 +47,7 @@ struct Result {
 /// none does and the host is this machine, starts the private server (setting it up first when it
 /// does not exist yet, or finishing a set-up that was interrupted) and points "ABNEV.INI" at it.
 /// A remote host that does not answer is left alone (the start-up then shows the server problem
-/// window) unless `options.forceLocal` is set.
+/// window) unless `options.forceLocal` is set. An empty or relative program folder is refused.
 Result ensureRunning(const QString& programFolder, const Options& options = {});
 
 } // namespace localserver

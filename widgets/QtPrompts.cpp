@@ -2,12 +2,19 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace {
+
+/// Room a window manager's title bar takes besides the caption: the window icon and the
+/// minimise, maximise and close buttons, with their margins.
+constexpr int kTitleBarExtra = 160;
 
 QMessageBox::StandardButton toStandard(prompt::Button b) {
     switch (b) {
@@ -74,6 +81,14 @@ prompt::Answer QtPrompts::ask(const prompt::Request& r) {
             pb->setText(buttonText(b));
             if (b == r.defaultButton) box.setDefaultButton(pb);
         }
+        // A caption wider than the box is cut by the title bar ("Hib…és"): the box is made wide
+        // enough for the caption besides the title bar's icon and buttons.
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(r.caption) + kTitleBarExtra;
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                          1, grid->columnCount());
         box.exec();
         a.button = fromStandard(box.standardButton(box.clickedButton()));
         return a;

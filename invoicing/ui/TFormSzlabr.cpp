@@ -162,6 +162,7 @@ QString TFormSzlabr::displayText(const QString& column, const QString& value, co
 void TFormSzlabr::build() {
     setObjectName(QStringLiteral("TFormSzlabr"));
     setWindowTitle(QStringLiteral("Számla adatok böngésző"));
+    setHelpTopic(QStringLiteral("szamlak"));
 
     table_.setDatabase(&formDB_.DB1);
     table_.Tablename = formDB_.szlafej;

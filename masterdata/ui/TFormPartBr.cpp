@@ -73,6 +73,7 @@ QStringList TFormPartBr::columnLabels(Order order) {
 void TFormPartBr::build() {
     setObjectName(QStringLiteral("TFormPartBr"));
     setWindowTitle(QStringLiteral("Partner böngésző"));
+    setHelpTopic(QStringLiteral("partnerek"));
 
     table_.setDatabase(&formDB_.DB1);
     table_.Tablename = formDB_.partner;

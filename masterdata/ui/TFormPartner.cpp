@@ -33,6 +33,7 @@ TFormPartner::TFormPartner(TUniSQLTable& table, bool newPartner, QWidget* parent
     : BaseDialog(parent), table_(table), new_(newPartner) {
     setObjectName(QStringLiteral("TFormPartner"));
     setWindowTitle(QStringLiteral("Partner adatok"));
+    setHelpTopic(QStringLiteral("partnerek"));
 
     auto edit = [this](const char* name, int width) {
         auto* e = new QLineEdit(this);

@@ -36,6 +36,7 @@ TFormNyomtat::TFormNyomtat(const QStringList& languages, const QString& programF
     : BaseDialog(parent), programFolder_(programFolder), companyFolder_(companyFolder) {
     setObjectName(QStringLiteral("TFormNyomtat"));
     setWindowTitle(QStringLiteral("Nyomtatás"));
+    setHelpTopic(QStringLiteral("nyomtatas"));
 
     auto named = [](QWidget* w, const char* name) {
         w->setObjectName(QString::fromLatin1(name));

@@ -46,6 +46,7 @@ TfrmEmail::TfrmEmail(const QString& programFolder, const email::ExportedCopy& co
     : BaseDialog(parent), programFolder_(programFolder), copy_(copy) {
     setObjectName(QStringLiteral("TfrmEmail"));
     setWindowTitle(QStringLiteral("Számla küldés E-mail-ben"));
+    setHelpTopic(QStringLiteral("email"));
 
     auto edit = [this](const char* name) {
         auto* e = new QLineEdit(this);

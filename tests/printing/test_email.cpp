@@ -300,6 +300,8 @@ TEST_F(Smtp, FailuresAreReportedAndNothingCountsAsSent) {
     email::Mail missing = mail();
     missing.attachments << email::Attachment{QStringLiteral("LAP9.PNG"),
                                              home.filePath(QStringLiteral("Lap9.png"))};
+    const QString notCertificates = home.filePath(QStringLiteral("nem-tanusitvany.crt"));
+    writeFile(notCertificates, "ez nem tanúsítvány\n");
 
     struct Case {
         const char* what;
@@ -330,6 +332,20 @@ TEST_F(Smtp, FailuresAreReportedAndNothingCountsAsSent) {
                     QStringLiteral("Titok-42")),
          mail(), email::SmtpEvent::ConnectionRequired,
          QStringLiteral("Nincs megfelelő kapcsolat a levelező szerverrel (Host: 127.0.0.1")},
+        // Without the trusted certificates no encrypted connection can be made: the message says
+        // so and names the file, instead of a general sending error.
+        {"missing certificate bundle",
+         smtpServer(QStringLiteral("127.0.0.1"), tls.port(), QStringLiteral("iroda"), QStringLiteral("Titok-42"),
+                    home.filePath(QStringLiteral("nincs/ca-certificates.crt"))),
+         mail(), email::SmtpEvent::CaBundleUnreadable,
+         QStringLiteral("A titkosított kapcsolathoz szükséges tanúsítványok (CA) fájlja hiányzik vagy nem olvasható: ") +
+             home.filePath(QStringLiteral("nincs/ca-certificates.crt"))},
+        {"unreadable certificate bundle",
+         smtpServer(QStringLiteral("127.0.0.1"), tls.port(), QStringLiteral("iroda"), QStringLiteral("Titok-42"),
+                    notCertificates),
+         mail(), email::SmtpEvent::CaBundleUnreadable,
+         QStringLiteral("A titkosított kapcsolathoz szükséges tanúsítványok (CA) fájlja hiányzik vagy nem olvasható: ") +
+             notCertificates},
         {"invalid host", smtpServer(QStringLiteral("smtp ceg.hu")), mail(), email::SmtpEvent::InvalidHost,
          QStringLiteral("Érvénytelen host: smtp ceg.hu")},
         {"missing attachment", smtpServer(QStringLiteral("127.0.0.1"), tls.port()), missing,

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +58,9 @@ struct Install {
     QTemporaryDir program{localRoot() + "/p-XXXXXX"};
     QTemporaryDir config;
     Install() {
+        // A folder that could not be made would leave an empty path, and the server's files
+        // would land in the working directory.
+        if (!program.isValid() || !config.isValid()) throw std::runtime_error("test folder not created");
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         QFile f(program.filePath("ABNEV.INI"));
         if (f.open(QIODevice::WriteOnly)) f.write("[INI]\r\nHOST=127.0.0.1\r\nPORT=3306\r\n");
@@ -257,6 +261,29 @@ TEST(LocalServer, InterruptedSetUpIsNeverTakenForFinished) {
         EXPECT_EQ(serversUnder(inst.mysql("data.setup")).size(), 0);
         EXPECT_EQ(serversUnder(inst.folder()).size(), 1);
     }
+}
+
+// A program folder without a full path never puts a server into the working directory (a source
+// tree or wherever the program was started from).
+TEST(LocalServer, RefusesAProgramFolderWithoutFullPath) {
+    if (skipWhenSystemServer()) GTEST_SKIP() << "a server listens on 3306 here";
+    QTemporaryDir cwd{localRoot() + "/cwd-XXXXXX"};
+    ASSERT_TRUE(cwd.isValid());
+    const QString previous = QDir::currentPath();
+    struct Back {
+        QString dir, watched;
+        ~Back() {
+            QDir::setCurrent(dir);
+            for (const pid_t pid : serversUnder(watched)) ::kill(pid, SIGKILL);
+        }
+    } back{previous, cwd.path()};
+    ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+    for (const QString& folder : {QString(), QString("program")}) {
+        const localserver::Result r = localserver::ensureRunning(folder);
+        EXPECT_FALSE(r.ok) << folder.toStdString();
+        EXPECT_TRUE(r.message.contains("teljes elérési út")) << r.message.toStdString();
+    }
+    EXPECT_EQ(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 // "Bilvora --local-server" (run.sh): the new password goes to the terminal once and nowhere else;

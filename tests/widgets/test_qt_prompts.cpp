@@ -2,9 +2,12 @@
 // questions, input boxes and file dialogs (the toolkit would otherwise show its English texts).
 #include "Prompt.h"
 #include "QtPrompts.h"
+#include "ToolkitTranslation.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,6 +23,8 @@ struct Shown {
     QString dialogClass;
     QStringList buttons;  // texts of the visible push buttons, "&" removed
     QStringList labels;
+    QString title;
+    int width = 0;
 };
 
 /// Runs `ask` with the real dialogs; reads the dialog that opens and closes it with Escape.
@@ -35,6 +40,8 @@ Shown shownBy(const std::function<void()>& ask) {
         seen = true;
         poll.stop();
         shown.dialogClass = QString::fromLatin1(w->metaObject()->className());
+        shown.title = w->windowTitle();
+        shown.width = w->width();
         for (QPushButton* b : w->findChildren<QPushButton*>())
             if (b->isVisible()) shown.buttons << b->text().remove(QLatin1Char('&'));
         for (QLabel* l : w->findChildren<QLabel*>())
@@ -88,6 +95,34 @@ TEST(QtPrompts, EveryButtonIsHungarian) {
             EXPECT_FALSE(english.contains(text) && text != "OK") << c.what << ": " << text.toStdString();
     }
     EXPECT_EQ(value, QString("0")) << "a cancelled input box leaves the value";
+}
+
+// A short message under a longer caption: the whole caption fits in the title bar beside its
+// buttons (a narrow box showed "Hib…és" for "Hibás kitöltés").
+TEST(QtPrompts, TheCaptionIsNotCut) {
+    for (const QString& caption : {QStringLiteral("Hibás kitöltés"), QStringLiteral("Bizonylat nyomtatás - figyelmeztetés")}) {
+        const Shown shown = shownBy([&] { prompt::error(caption, "X"); });
+        EXPECT_EQ(shown.title, caption);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        // Title bars draw an icon and three buttons besides the caption: 120 pixels at least.
+        EXPECT_GE(shown.width, QFontMetrics(bold).horizontalAdvance(caption) + 120) << caption.toStdString();
+    }
+}
+
+// Qt's own dialogs (printer set-up, the file dialog's overwrite question, standard buttons) speak
+// Hungarian once the program has installed Qt's translation.
+TEST(ToolkitTranslation, StandardTextsAreHungarian) {
+    QString warning;
+    ASSERT_TRUE(toolkit::installHungarian(&warning)) << warning.toStdString();
+    QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove('&'), QString("Igen"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove('&'), QString("Mégse"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Save)->text().remove('&'), QString("Mentés"));
+    const QString replace = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?");
+    EXPECT_NE(replace, QString("%1 already exists.\nDo you want to replace it?"));
+    EXPECT_TRUE(replace.contains("%1")) << replace.toStdString();
+    EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), QString("Print"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ZipArchive.h"
+#include "SystemError.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -13,7 +14,9 @@ namespace {
 
 constexpr qint64 kChunk = 1 << 20;
 
-QString zipError(zip_error_t* e) { return QString::fromUtf8(zip_error_strerror(e)); }
+/// libzip's reason in Hungarian.
+QString zipText(const char* text) { return syserror::hungarian(QString::fromUtf8(text)); }
+QString zipError(zip_error_t* e) { return zipText(zip_error_strerror(e)); }
 
 QString openError(int code) {
     zip_error_t e;
@@ -98,7 +101,7 @@ bool writeEntry(const QString& zipPath, const QString& entryName, const Reader& 
         zip_error_fini(&err);
         return true;
     }
-    if (error) *error = state.failed ? QStringLiteral("a forrás olvasása nem sikerült") : QString::fromUtf8(zip_strerror(za));
+    if (error) *error = state.failed ? QStringLiteral("a forrás olvasása nem sikerült") : zipText(zip_strerror(za));
     zip_discard(za);
     zip_error_fini(&state.error);
     zip_error_fini(&err);
@@ -123,7 +126,7 @@ TestResult test(const QString& zipPath,
         r.names << name;
         zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
         if (!f) {
-            if (r.error.isEmpty()) r.error = name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(za));
+            if (r.error.isEmpty()) r.error = name + QStringLiteral(": ") + zipText(zip_strerror(za));
             continue;
         }
         bool good = true;
@@ -131,7 +134,7 @@ TestResult test(const QString& zipPath,
             const zip_int64_t got = zip_fread(f, buffer.data(), buffer.size());
             if (got < 0) {
                 good = false;
-                if (r.error.isEmpty()) r.error = name + QStringLiteral(": ") + QString::fromUtf8(zip_file_strerror(f));
+                if (r.error.isEmpty()) r.error = name + QStringLiteral(": ") + zipText(zip_file_strerror(f));
                 break;
             }
             if (got == 0) break;
@@ -156,7 +159,7 @@ bool extract(const QString& zipPath, const QString& entryName, const QString& ta
     }
     zip_file_t* f = zip_fopen(za, entryName.toUtf8().constData(), 0);
     if (!f) {
-        if (error) *error = entryName + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(za));
+        if (error) *error = entryName + QStringLiteral(": ") + zipText(zip_strerror(za));
         zip_discard(za);
         return false;
     }
@@ -167,13 +170,13 @@ bool extract(const QString& zipPath, const QString& entryName, const QString& ta
     while (ok) {
         const zip_int64_t got = zip_fread(f, buffer.data(), buffer.size());
         if (got < 0) {
-            if (error) *error = entryName + QStringLiteral(": ") + QString::fromUtf8(zip_file_strerror(f));
+            if (error) *error = entryName + QStringLiteral(": ") + zipText(zip_file_strerror(f));
             ok = false;
             break;
         }
         if (got == 0) break;
         if (out.write(buffer.data(), got) != got) {
-            if (error) *error = out.errorString();
+            if (error) *error = syserror::of(out);
             ok = false;
         }
         done += got;
@@ -186,7 +189,7 @@ bool extract(const QString& zipPath, const QString& entryName, const QString& ta
         return false;
     }
     if (!out.commit()) {
-        if (error) *error = out.errorString();
+        if (error) *error = syserror::of(out);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "ProgramFolder.h"
 #include "Prompt.h"
 #include "TFormMentvis.h"
+#include "ToolkitTranslation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         return mentvis::runHeadless(args, folder);
     }
     QApplication app(argc, argv);
+    toolkit::installHungarian(); // the standard dialogs (file choice, overwrite question) in Hungarian
     const QString folder = programFolder();
     QDir::setCurrent(folder);
     MentvisPrompts prompts;
