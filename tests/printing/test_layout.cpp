@@ -287,7 +287,7 @@ TEST(LayoutReader, HostileValuesAreBounded) {
     EXPECT_EQ((std::vector<int>{e[1].left, e[1].top, e[1].right, e[1].bottom, e[1].size}),
               (std::vector<int>{kMaxCoordinate, -kMaxCoordinate, kMaxCoordinate, 0, kMaxCoordinate}));
     EXPECT_EQ(e[0].fontSize, 255) << "a size near the integer limit is the largest font, not an overflow";
-    EXPECT_EQ(l.readWarnings.size(), 5);
+    ASSERT_EQ(l.readWarnings.size(), 5);
     EXPECT_TRUE(l.readWarnings[0].startsWith(QStringLiteral("3. sor: a(z) round értéke (2000000000) túl nagy")))
         << l.readWarnings[0].toStdString();
     EXPECT_EQ((FontScale{1, 5}.toInternal(std::numeric_limits<int>::max())), 255);
