@@ -19,6 +19,7 @@
 #   print: pages=3 recorder_ratio=R pdf_ratio=R
 #   backup: invoices=N backup_ratio=R1 restore_ratio=R2
 #   posting: invoices=10000 seconds=S ratio=R   (the posting export against the bare loop)
+#   layout_read: bytes=B elements=N ratio=R scaling=S   (scaling about 1: reading is linear)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -95,6 +96,11 @@ if [ -x "$bin/bench_posting_export" ]; then
   echo "== posting export =="
   "$bin/bench_posting_export" | tee "$work/posting_export.out" || rc=$?
 fi
+if [ -x "$bin/bench_layout_read" ]; then
+  echo
+  echo "== layout reading =="
+  "$bin/bench_layout_read" | tee "$work/layout_read.out" || rc=$?
+fi
 echo
 echo "== summary =="
 grep -E '^(read|posting): ' "$work/speed.out" || echo "read: trimmed_ratio=n/a warm_ratio=n/a qt_ratio=n/a
@@ -106,4 +112,5 @@ grep -E '^print: ' "$work/print.out" 2>/dev/null || echo "print: pages=n/a recor
 grep -E '^backup: ' "$work/backup.out" 2>/dev/null || echo "backup: invoices=n/a backup_ratio=n/a restore_ratio=n/a"
 grep -E '^posting: invoices=' "$work/posting_export.out" 2>/dev/null ||
   echo "posting: invoices=10000 seconds=n/a ratio=n/a"
+grep -E '^layout_read: ' "$work/layout_read.out" 2>/dev/null || echo "layout_read: bytes=n/a elements=n/a ratio=n/a scaling=n/a"
 exit $rc

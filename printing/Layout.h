@@ -13,6 +13,7 @@
 // list from the front). The writer writes the list back to front, so reading a written file gives
 // the same list again.
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,13 @@ inline constexpr int kMaxSections = 51;
 inline constexpr int kMaxFontName = 30;
 inline constexpr int kMaxName = 20;
 inline constexpr int kMaxText = 250;
+/// Bounds of coordinates, pen widths and corner values as read, far beyond any paper, so that
+/// no sum the renderer makes of them (band base + top + pen width, ...) can overflow.
+inline constexpr int kMaxCoordinate = 100000;
+/// Most overprints of a picture (its `round` value): each copy is drawn once more.
+inline constexpr int kMaxOverprint = 20;
+/// Largest layout file read; real layouts are a few tens of kilobytes.
+inline constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 
 /// Names with a meaning of their own in any element (see the renderer).
 inline constexpr const char* kNewPageName = "@UJLAP";    ///< band base and current y go to 0
@@ -82,6 +90,9 @@ struct Layout {
     int sectionCount = 0;          ///< the DOCU `sections` attribute as read
     std::vector<Section> sections; ///< at most kMaxSections
     bool modified = false;         ///< set by designer edits, cleared by a save
+    /// What the reader had to skip or mend in a damaged file, one Hungarian line each
+    /// ("12. sor: ..."); empty for a sound file. Callers show it to the user.
+    QStringList readWarnings;
 
     /// Section `index`, or an empty section when the layout has fewer.
     const Section& section(int index) const;

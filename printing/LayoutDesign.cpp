@@ -70,7 +70,8 @@ void DesignElement::setCaption(const QString& caption) {
     }
     case Kind::Bitmap:
         e.text = caption.left(layout::kMaxText);
-        e.name = caption.left(layout::kMaxName);
+        // A special name (@UJLAP) stays; otherwise a picture is named by its file.
+        if (!e.name.startsWith(QLatin1Char('@'))) e.name = caption.left(layout::kMaxName);
         break;
     case Kind::Line:
     case Kind::Border:
@@ -132,8 +133,11 @@ void DesignElement::setBox(const QRect& px, int direction) {
     if (e.kind == Kind::Line && direction == 1) std::swap(e.left, e.right);
 }
 
+int DesignSection::displayShift() const { return name == QLatin1String(kFooterName) ? kFooterShift / 2 : 0; }
+
 void DesignSection::fitElements() {
-    for (const auto& d : elements) height = std::max(height, half(std::max(d.e.top, d.e.bottom)));
+    const int shift = displayShift();
+    for (const auto& d : elements) height = std::max(height, half(std::max(d.e.top, d.e.bottom)) - shift);
 }
 
 void ElementClipboard::pasteOnto(DesignElement& target) const {

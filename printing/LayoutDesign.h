@@ -27,6 +27,10 @@ inline constexpr int kEdgeZone = 6;              ///< pixels of an edge that res
 inline constexpr int kMinSize = 5;               ///< smallest box side a drag leaves
 inline constexpr int kMinBandHeight = 6;
 inline constexpr int kMaxMask = 100;             ///< longest data field mask written
+/// A band named "LAB" (the first-page footer) holds absolute positions near the bottom of the
+/// page: it is shown this many layout units higher, so that its elements stand in its band.
+inline constexpr int kFooterShift = 700;
+inline constexpr const char* kFooterName = "LAB";
 
 /// Field names offered in the data field dialog.
 QStringList fieldNameList();
@@ -71,7 +75,10 @@ struct DesignSection {
     int minFree = 0;        ///< mm, screen only
     std::vector<DesignElement> elements; ///< drawing order of the layout (reverse file order)
 
-    /// Grows the band so that every element fits (never shrinks it).
+    /// Pixels the elements are shown higher than their boxes say (kFooterShift / 2 for "LAB",
+    /// else 0); only the screen shifts, the elements keep their positions.
+    int displayShift() const;
+    /// Grows the band so that every element fits as shown (never shrinks it).
     void fitElements();
 };
 

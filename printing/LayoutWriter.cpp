@@ -40,17 +40,29 @@ QString attr(const QString& value, const QString& where) {
 QString textLine(const QString& text, const QString& where) {
     if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
         throw WriteError{QStringLiteral("%1: a szöveg nem tartalmazhat sortörést").arg(where)};
+    // "=" is a delimiter of the reader: at either end of a bare text it would be lost.
     const bool bare = !text.isEmpty() && text == text.trimmed() && !text.contains(QLatin1Char('<')) &&
                       !text.contains(QLatin1Char('>')) && !text.startsWith(QLatin1Char('"')) &&
+                      !text.startsWith(QLatin1Char('=')) && !text.endsWith(QLatin1Char('=')) &&
                       !text.contains(QLatin1String(" \"")) && !text.contains(QLatin1String("=\""));
     if (bare || text.isEmpty()) return text;
     if (text.contains(QLatin1Char('"')))
-        throw WriteError{QStringLiteral("%1: a szöveg így nem írható ki (idézőjel és \"<\", \">\" vagy szélső szóköz együtt)").arg(where)};
+        throw WriteError{QStringLiteral("%1: a szöveg így nem írható ki (idézőjel és \"<\", \">\", szélső \"=\" vagy szélső szóköz együtt)").arg(where)};
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 QString position(const Element& e) {
     return QStringLiteral("left=\"%1\" top=\"%2\" right=\"%3\" bottom=\"%4\"").arg(e.left).arg(e.top).arg(e.right).arg(e.bottom);
+}
+
+// A line, frame or picture with a name of its own (such as @UJLAP, which breaks the page) keeps
+// it in a DATA tag, which every reader takes inside any element; the mask repeats the text (a
+// picture's file name), which the DATA tag sets again. A picture whose name is only its file
+// name cut short needs none.
+QString dataTag(const Element& e, const QString& where) {
+    const QString name = e.name.left(kMaxName);
+    if (name.isEmpty() || (e.kind == Kind::Bitmap && name == e.text.left(kMaxName))) return {};
+    return QStringLiteral("<DATA name=%1 mask=%2></DATA>").arg(attr(name, where), attr(e.text.left(kMaxText), where));
 }
 
 void writeElement(QString& o, const Element& e, const FontScale& scale) {
@@ -91,26 +103,36 @@ void writeElement(QString& o, const Element& e, const FontScale& scale) {
         break;
     }
     case Kind::Line:
-        o += QStringLiteral("  <LINE ") + position(e) + QStringLiteral(" size=\"%1\">  </LINE>").arg(e.size) + nl;
+        o += QStringLiteral("  <LINE ") + position(e) + QStringLiteral(" size=\"%1\">").arg(e.size) + dataTag(e, where) +
+             QStringLiteral("  </LINE>") + nl;
         break;
     case Kind::Border:
-        o += QStringLiteral("  <BORDER ") + position(e) + QStringLiteral(" size=\"%1\" round=\"%2\">  </BORDER>").arg(e.size).arg(e.round) + nl;
+        o += QStringLiteral("  <BORDER ") + position(e) + QStringLiteral(" size=\"%1\" round=\"%2\">").arg(e.size).arg(e.round) +
+             dataTag(e, where) + QStringLiteral("  </BORDER>") + nl;
         break;
     case Kind::Bitmap:
-        o += QStringLiteral("  <BMP ") + position(e) + QStringLiteral(" source=%1 round=\"%2\">  </BMP>").arg(attr(e.text.left(kMaxText), where)).arg(e.round) + nl;
+        o += QStringLiteral("  <BMP ") + position(e) + QStringLiteral(" source=%1 round=\"%2\">").arg(attr(e.text.left(kMaxText), where)).arg(e.round) +
+             dataTag(e, where) + QStringLiteral("  </BMP>") + nl;
         break;
     }
 }
 
+// The name an element reads back with: a picture without one is named by its file.
+QString writtenName(const Element& e) {
+    if (e.kind == Kind::Bitmap && e.name.isEmpty()) return e.text.left(kMaxName);
+    return e.name.left(kMaxName);
+}
+
 // What the file keeps of an element, so a written file can be checked against the model.
 bool sameWritten(const Element& a, const Element& b, const FontScale& scale) {
-    if (a.kind != b.kind || a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom) return false;
+    if (a.kind != b.kind || a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom ||
+        writtenName(a) != b.name)
+        return false;
     switch (a.kind) {
     case Kind::Text:
     case Kind::Field:
         return a.fontName.left(kMaxFontName) == b.fontName && scale.toInternal(scale.toFile(a.fontSize)) == b.fontSize &&
-               a.style == b.style && a.text.left(kMaxText) == b.text &&
-               a.name.left(kMaxName) == b.name;
+               a.style == b.style && a.text.left(kMaxText) == b.text;
     case Kind::Line: return a.size == b.size;
     case Kind::Border: return a.size == b.size && a.round == b.round;
     case Kind::Bitmap: return a.round == b.round && a.text.left(kMaxText) == b.text;

@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 #include "FileLookup.h"
 #include "Format.h"
+#include "LayoutReader.h"
 #include "SqlSteps.h"
 #include "TAfak.h"
 #include "TUniSQLDatabase.h"
@@ -215,6 +216,12 @@ QString fieldText(const TUniSQLQuery& q, const char* name) {
     return f ? f->asString() : QString();
 }
 
+// A damaged layout prints what could be read of it; the user is told what was left out.
+void warnAboutLayout(PrintContext& ctx, const QString& path) {
+    const QString text = layout::warningMessage(QDir::toNativeSeparators(path), ctx.holder.layout().readWarnings);
+    if (!text.isEmpty() && ctx.warn) ctx.warn(QStringLiteral("FIGYELEM!"), text);
+}
+
 } // namespace
 
 // ---- Pieces -------------------------------------------------------------------------------------
@@ -364,6 +371,7 @@ bool printInvoice(PrintContext& ctx, const InvoiceJob& job, PrintOutcome* outcom
     render::LayoutHolder& holder = ctx.holder;
     QString loadError;
     if (!holder.load(out.layoutPath, ctx.fontScale, &loadError)) return fail(loadError);
+    if (job.copyIndex == 1) warnAboutLayout(ctx, out.layoutPath);
     holder.setPaymentMethod(h.method);
     installFormatter(holder);
 
@@ -602,6 +610,7 @@ bool printTestPage(PrintContext& ctx, const QString& pdfPath, QString* error) {
     QString path = ctx.companyFolder.isEmpty() ? QString() : fileIn(ctx.companyFolder, QStringLiteral("SZLA.FRM"));
     if (path.isEmpty() || !exists(path)) path = fileIn(ctx.programFolder, QStringLiteral("SZLA.FRM"));
     if (!holder.load(path, ctx.fontScale, error)) return false;
+    warnAboutLayout(ctx, path);
     holder.setPaymentMethod(0);
     installFormatter(holder);
     if (!holder.startRun(pdfPath, error)) return false;
@@ -680,6 +689,7 @@ bool printEnvelope(PrintContext& ctx, qint64 number, const QString& language, QS
     if (path.isEmpty()) path = fileIn(ctx.programFolder, QStringLiteral("BORI.FRM"));
     render::LayoutHolder& holder = ctx.holder;
     if (!holder.load(path, ctx.fontScale, error)) return false;
+    warnAboutLayout(ctx, path);
     holder.setPaymentMethod(method);
     installFormatter(holder);
     if (!holder.startRun(QString(), error)) return false;

@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace render {
@@ -111,7 +112,9 @@ void recorderBorder(QPainter& p, int left, int top, int right, int bottom, int w
 }
 
 void recorderPicture(QPainter& p, const QImage& image, int left, int top, int right, int bottom, int copies) {
-    for (int i = 0; i < std::max(1, copies); ++i)
+    // The count comes from the layout (also one built in memory): bounded, so that a damaged
+    // value cannot keep the print drawing for hours.
+    for (int i = 0; i < std::clamp(copies, 1, layout::kMaxOverprint); ++i)
         p.drawImage(QRect(QPoint(left + i, top + i), QPoint(right + i, bottom + i)), image);
 }
 

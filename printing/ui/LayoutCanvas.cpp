@@ -72,8 +72,13 @@ Grip LayoutCanvas::gripAt(const DesignElement& d, const QPoint& local) const {
 }
 
 QPoint LayoutCanvas::elementPos(int section, int index) const {
-    const QRect b = design_.sections.at(section).elements.at(index).box();
-    return {b.x(), design_.bandTop(section) + b.y()};
+    const auto& s = design_.sections.at(section);
+    const QRect b = s.elements.at(index).box();
+    return {b.x(), design_.bandTop(section) - s.displayShift() + b.y()};
+}
+
+QPoint LayoutCanvas::elementLocal(int section, const QPoint& pos) const {
+    return pos - QPoint(0, design_.bandTop(section) - design_.sections[section].displayShift());
 }
 
 const QImage* LayoutCanvas::picture(const QString& file) {
@@ -123,9 +128,11 @@ void LayoutCanvas::paintEvent(QPaintEvent*) {
         p.save();
         p.translate(0, top);
         p.setClipRect(QRect(0, 0, s.width, s.height));
+        p.translate(0, -s.displayShift());
         for (bool lines : {true, false})
             for (const auto& d : s.elements)
                 if (isLine(d) == lines) paintElement(p, d);
+        p.translate(0, s.displayShift());
         // The band's name in its bottom right corner, and its lower edge.
         p.setPen(Qt::gray);
         QFont f = font();
@@ -145,7 +152,7 @@ void LayoutCanvas::mousePressEvent(QMouseEvent* event) {
     drag_ = Drag::None;
     if (s < 0) return;
     auto& section = design_.sections[s];
-    const QPoint local = pos - QPoint(0, design_.bandTop(s));
+    const QPoint local = elementLocal(s, pos);
     const int hit = elementAt(s, local);
     if (event->button() == Qt::RightButton) {
         if (hit >= 0) emit elementDialogRequested(s, hit);
@@ -184,7 +191,7 @@ void LayoutCanvas::mousePressEvent(QMouseEvent* event) {
         emit changed();
         return;
     }
-    if (local.y() >= section.height - design::kEdgeZone) drag_ = Drag::Band;
+    if (pos.y() - design_.bandTop(s) >= section.height - design::kEdgeZone) drag_ = Drag::Band;
 }
 
 void LayoutCanvas::dragTo(const QPoint& pos) {
@@ -235,7 +242,7 @@ void LayoutCanvas::mouseMoveEvent(QMouseEvent* event) {
     Qt::CursorShape shape = Qt::ArrowCursor;
     const int s = sectionAt(pos);
     if (s >= 0) {
-        const QPoint local = pos - QPoint(0, design_.bandTop(s));
+        const QPoint local = elementLocal(s, pos);
         const int hit = elementAt(s, local);
         if (hit >= 0) {
             switch (gripAt(design_.sections[s].elements[hit], local)) {
@@ -251,7 +258,7 @@ void LayoutCanvas::mouseMoveEvent(QMouseEvent* event) {
                 shape = Qt::SizeAllCursor;
                 break;
             }
-        } else if (local.y() >= design_.sections[s].height - design::kEdgeZone) {
+        } else if (pos.y() - design_.bandTop(s) >= design_.sections[s].height - design::kEdgeZone) {
             shape = Qt::SizeVerCursor;
         }
     }

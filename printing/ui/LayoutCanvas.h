@@ -35,6 +35,9 @@ public:
     design::Grip gripAt(const design::DesignElement& e, const QPoint& local) const;
     /// Top left corner of the box of an element on the canvas (for tests and tools).
     QPoint elementPos(int section, int index) const;
+    /// A canvas point in the pixel coordinates of band `section`'s element boxes (the band's
+    /// top, less the display shift of a "LAB" band).
+    QPoint elementLocal(int section, const QPoint& pos) const;
 
 signals:
     void elementDialogRequested(int section, int index);

@@ -19,6 +19,7 @@
 #include <QActionGroup>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QToolBar>
@@ -71,6 +72,8 @@ TFormLayout::TFormLayout(const DesignerSettings& settings, QWidget* parent)
     connect(canvas_, &LayoutCanvas::changed, this, &TFormLayout::changed);
     connect(canvas_, &LayoutCanvas::toolUsed, this, [this] { action(QStringLiteral("Semmi"))->setChecked(true); });
     resize(1060, 760);
+    startNewLayout();
+    canvas_->relayout();
 }
 
 QAction* TFormLayout::action(const QString& name) const { return findChild<QAction*>(name); }
@@ -137,32 +140,79 @@ void TFormLayout::buildMenus(QVBoxLayout* layout) {
     connect(tool(QStringLiteral("TBKilepes"), QStringLiteral("Kilépés")), &QAction::triggered, this, &QDialog::reject);
 }
 
+void TFormLayout::startNewLayout() {
+    // A new layout starts with the header, item and closing bands.
+    design_.sections.clear();
+    for (const char* name : {"Fejléc", "Tétel", "Záró"}) {
+        design::DesignSection s;
+        s.name = QString::fromUtf8(name);
+        s.width = design::kNewWidth;
+        s.height = 100;
+        design_.sections.push_back(s);
+    }
+    saved_ = design_.toLayout().sections;
+}
+
 bool TFormLayout::open(const QString& path) {
     layout::Layout l;
     QString error;
-    const bool ok = layout::load(path, settings_.fontScale, l, &error);
-    if (!ok) prompt::error(QStringLiteral("HIBA!"), error);
-    design_.fromLayout(l);
-    if (design_.sections.empty()) {
-        // A new layout starts with the header, item and closing bands.
-        for (const char* name : {"Fejléc", "Tétel", "Záró"}) {
-            design::DesignSection s;
-            s.name = QString::fromUtf8(name);
-            s.width = design::kNewWidth;
-            s.height = 100;
-            design_.sections.push_back(s);
-        }
+    if (!layout::load(path, settings_.fontScale, l, &error)) {
+        // Nothing is opened under that name: a save must not replace the file with other content.
+        prompt::error(QStringLiteral("HIBA!"), error);
+        return false;
     }
+    if (!l.readWarnings.isEmpty())
+        prompt::message(QStringLiteral("FIGYELEM!"), layout::warningMessage(QDir::toNativeSeparators(path), l.readWarnings),
+                        prompt::Icon::Warning);
+    design_.fromLayout(l);
+    if (design_.sections.empty()) startNewLayout(); // a missing file: a new layout of that name
+    saved_ = design_.toLayout().sections;
     const QFileInfo info(path);
     fileName_ = info.fileName();
     folder_ = info.absolutePath();
     setWindowTitle(QDir::toNativeSeparators(info.absoluteFilePath()));
     canvas_->relayout();
-    return ok;
+    return true;
+}
+
+bool TFormLayout::isModified() const { return design_.toLayout().sections != saved_; }
+
+bool TFormLayout::confirmClose() {
+    if (!isModified()) return true;
+    prompt::Request r;
+    r.kind = prompt::Kind::Question;
+    r.icon = prompt::Icon::Question;
+    r.caption = kTitle;
+    r.text = QStringLiteral("A nyomtatási kép módosításai nincsenek elmentve.\n"
+                            "Igen: mentés, Nem: a módosítások elvetése, Mégsem: vissza a szerkesztéshez.\n"
+                            "Menti a módosításokat?");
+    r.buttons = {prompt::Button::Yes, prompt::Button::No, prompt::Button::Cancel};
+    r.defaultButton = prompt::Button::Yes;
+    switch (prompt::current().ask(r).button) {
+    case prompt::Button::Yes: return saveAs();
+    case prompt::Button::No: return true;
+    default: return false;
+    }
+}
+
+void TFormLayout::done(int result) {
+    if (!confirmClose()) return;
+    BaseDialog::done(result);
+}
+
+bool TFormLayout::handleDialogKey(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_F9:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true; // the designer has nothing to confirm: these keys never close it
+    default: return BaseDialog::handleDialogKey(event);
+    }
 }
 
 bool TFormLayout::saveAs() {
-    const QString proposed = QDir(folder_).filePath(fileName_.isEmpty() ? QStringLiteral("SZLA.FRM") : fileName_);
+    // An untitled layout (its file could not be read) is not proposed under a layout's name.
+    const QString proposed = QDir(folder_).filePath(fileName_.isEmpty() ? QStringLiteral("UJ.FRM") : fileName_);
     QString chosen = prompt::saveFile(QStringLiteral("Mentés"), proposed, QStringLiteral("FRM fájlok (*.frm)"));
     if (chosen.isEmpty()) return false;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".frm");
@@ -177,6 +227,7 @@ bool TFormLayout::saveTo(const QString& path) {
         prompt::error(QStringLiteral("HIBA!"), error);
         return false;
     }
+    saved_ = design_.toLayout().sections;
     const QFileInfo info(saved);
     fileName_ = info.fileName();
     folder_ = info.absolutePath();
@@ -185,6 +236,7 @@ bool TFormLayout::saveTo(const QString& path) {
 }
 
 void TFormLayout::openInvoiceLayout() {
+    if (!confirmClose()) return;
     TFormFizModval chooser(this);
     if (chooser.exec() != QDialog::Accepted || chooser.chosenPosition() < 0) return;
     // The file the print engine takes for invoices of this method and language.
@@ -193,6 +245,7 @@ void TFormLayout::openInvoiceLayout() {
 }
 
 void TFormLayout::openEnvelopeLayout() {
+    if (!confirmClose()) return;
     TFormNyelvval chooser(settings_.languages, this);
     if (chooser.exec() != QDialog::Accepted) return;
     const QString language = chooser.language();

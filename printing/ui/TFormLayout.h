@@ -4,8 +4,11 @@
 // invoice layout of a payment method and language, the envelope layout of a language, and saves
 // (the old file kept as ".bak"); the tool bar chooses the element a click places ("Fix szöveg",
 // "Adat", "Kép", "Vonal", "Semmi") and opens the chapters dialog "Fejezetek". A right click opens
-// the property dialog of an element or band. Nothing is written unless the user saves; closing
-// does not ask.
+// the property dialog of an element or band. Nothing is written unless the user saves. A file
+// that cannot be read is reported and opens nothing (the designer keeps what it showed, under its
+// name), so a save never puts an empty layout in the place of one it could not read. Closing
+// with unsaved changes (Escape, "Kilépés", the window's close button) asks whether to save them,
+// throw them away or stay; Enter and F9 do not close the designer.
 #include "BaseDialog.h"
 #include "LayoutDesign.h"
 
@@ -31,8 +34,11 @@ public:
     explicit TFormLayout(const DesignerSettings& settings, QWidget* parent = nullptr);
 
     /// Reads a layout file, replacing the whole content; the caption becomes its path. A file
-    /// that cannot be read is reported and leaves the designer empty (false).
+    /// that cannot be read is reported and changes nothing (false); what a damaged file lost
+    /// in reading is shown as a warning.
     bool open(const QString& path);
+    /// The content differs from what was last opened or saved.
+    bool isModified() const;
     /// The save dialog "Mentés" proposing the current name, then the file written (false when
     /// cancelled or not written; a failure is reported).
     bool saveAs();
@@ -50,8 +56,17 @@ public:
     void editSection(int section);
     void editChapters();
 
+    /// Closes only when there is nothing unsaved or the user chose to save or discard it.
+    void done(int result) override;
+
+protected:
+    bool handleDialogKey(QKeyEvent* event) override;
+
 private:
     void buildMenus(class QVBoxLayout* layout);
+    void startNewLayout();
+    /// Asks about unsaved changes: true when the designer may close.
+    bool confirmClose();
     void openInvoiceLayout();
     void openEnvelopeLayout();
     void changed();
@@ -63,4 +78,5 @@ private:
     QScrollArea* scroll_;
     QString fileName_;
     QString folder_;
+    std::vector<layout::Section> saved_; ///< the content as last opened or saved
 };

@@ -392,3 +392,122 @@ TEST_F(DesignerWindow, BandHeightDragAndTheLastBandIsKept) {
     EXPECT_EQ(design.sections[1].name, "Új");
     EXPECT_EQ(design.sections[1].width, 645);
 }
+
+// A file the designer cannot read opens nothing under its name: the designer keeps what it
+// showed, and no save proposed to the user replaces the unreadable file or its backup.
+TEST_F(DesignerWindow, AFileThatCannotBeReadIsNeverReplacedByASave) {
+    const QString bad = folder + QStringLiteral("/ROSSZ.FRM");
+    const QByteArray badBytes = "nem nyomtatási kép\n";
+    testsupport::writeFile(bad, badBytes);
+    EXPECT_FALSE(window->open(bad));
+    EXPECT_TRUE(prompts.wasAsked(QStringLiteral("ROSSZ.FRM\" nyomtatási kép hibás")));
+    EXPECT_EQ(window->fileName(), "SZLA.FRM");
+    EXPECT_EQ(window->design().sections.size(), 4u) << "the layout shown before stays";
+
+    // A designer that had nothing open is left with an untitled layout.
+    TFormLayout fresh(settings);
+    EXPECT_FALSE(fresh.open(bad));
+    EXPECT_TRUE(fresh.fileName().isEmpty());
+    EXPECT_EQ(fresh.design().sections.size(), 3u);
+    for (TFormLayout* w : {window.get(), &fresh}) {
+        // What the save dialog proposes, accepted twice.
+        w->action(QStringLiteral("Mentes"))->trigger();
+        ASSERT_EQ(prompts.asked.back().kind, prompt::Kind::SaveFile);
+        const QString proposed = prompts.asked.back().value;
+        EXPECT_NE(QFileInfo(proposed).fileName().toUpper(), "ROSSZ.FRM");
+        for (int i = 0; i < 2; ++i) {
+            prompts.answer(prompt::Button::Ok, proposed);
+            w->action(QStringLiteral("Mentes"))->trigger();
+        }
+    }
+    EXPECT_EQ(testsupport::readFile(bad), badBytes);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/ROSSZ.bak")));
+}
+
+// Enter and F9 never close the designer; closing with unsaved edits asks to save them, throw
+// them away or go back to them.
+TEST_F(DesignerWindow, ClosingWithUnsavedEditsAsks) {
+    const QByteArray original = testsupport::readFile(path);
+    // Unchanged: Escape closes without a question.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(prompts.asked.isEmpty());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    auto& header = window->design().sections[0];
+    const int i = findText(header, QStringLiteral("Sorszám:"));
+    ASSERT_GE(i, 0);
+    const int top = header.elements[i].e.top;
+    drag(at(0, i, {39, 10}), at(0, i, {39, 20}));
+    ASSERT_EQ(header.elements[i].e.top, top + 20);
+    ASSERT_TRUE(window->isModified());
+
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F9}) {
+        QTest::keyClick(window.get(), key);
+        EXPECT_TRUE(window->isVisible()) << key;
+    }
+    EXPECT_TRUE(prompts.asked.isEmpty());
+
+    // "Mégsem": the designer stays with the edit.
+    prompts.answer(prompt::Button::Cancel);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].kind, prompt::Kind::Question);
+    EXPECT_EQ(prompts.asked[0].buttons,
+              (QList<prompt::Button>{prompt::Button::Yes, prompt::Button::No, prompt::Button::Cancel}));
+    EXPECT_TRUE(prompts.asked[0].text.contains(QStringLiteral("nincsenek elmentve")));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(header.elements[i].e.top, top + 20);
+
+    // "Igen" with the save dialog cancelled: still open, nothing written.
+    prompts.answer(prompt::Button::Yes);
+    prompts.answer(prompt::Button::Cancel, QString());
+    window->action(QStringLiteral("TBKilepes"))->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(testsupport::readFile(path), original);
+
+    // "Igen" and the file chosen: saved, then closed.
+    prompts.answer(prompt::Button::Yes);
+    prompts.answer(prompt::Button::Ok, path);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    layout::Layout saved;
+    ASSERT_TRUE(layout::load(path, {}, saved));
+    EXPECT_EQ(saved.sections, window->design().toLayout().sections);
+
+    // "Nem": closed, the edit thrown away, the file as it was.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QByteArray before = testsupport::readFile(path);
+    drag(at(0, i, {39, 10}), at(0, i, {39, 20}));
+    ASSERT_TRUE(window->isModified());
+    prompts.answer(prompt::Button::No);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(testsupport::readFile(path), before);
+}
+
+// The first-page footer "LAB" holds positions near the bottom of the page: it is shown 700
+// units (350 pixels) higher, so its band is no higher than its elements, and they are taken
+// with the mouse where they are shown; a move keeps their true positions.
+TEST_F(DesignerWindow, TheFooterBandIsShownShiftedUp) {
+    auto& design = window->design();
+    ASSERT_EQ(design.sections[3].name, "LAB");
+    auto& footer = design.sections[3];
+    ASSERT_FALSE(footer.elements.empty());
+    int lowest = 0;
+    for (const auto& d : footer.elements) lowest = std::max(lowest, std::max(d.e.top, d.e.bottom));
+    ASSERT_GT(lowest, 2 * 700);
+    EXPECT_EQ(footer.height, std::max(10, render::roundEven(lowest / 2.0) - 350));
+    for (int k = 0; k < static_cast<int>(footer.elements.size()); ++k)
+        EXPECT_EQ(canvas->elementPos(3, k).y(), design.bandTop(3) + footer.elements[k].box().y() - 350);
+
+    int k = 0;
+    while (k < static_cast<int>(footer.elements.size()) && footer.elements[k].e.kind != Kind::Field) ++k;
+    ASSERT_LT(k, static_cast<int>(footer.elements.size()));
+    const layout::Element before = footer.elements[k].e;
+    drag(at(3, k, {100, 7}), at(3, k, {110, 10}));
+    EXPECT_EQ(footer.elements[k].e.left, before.left + 20);
+    EXPECT_EQ(footer.elements[k].e.top, before.top + 6);
+}

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <limits>
+
 using namespace layout;
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -160,45 +162,175 @@ TEST(LayoutReader, FontSizeAndCuts) {
     EXPECT_EQ((FontScale{1, 3}.toFile(24)), 21);
 }
 
-TEST(LayoutReader, MalformedFilesAreRefusedNamingTheLine) {
+TEST(LayoutReader, OnlyAFileThatIsNoLayoutIsRefused) {
+    Layout l;
+    l.sections.push_back(Section{QStringLiteral("old"), {Element{}}});
+    QString error;
+    EXPECT_FALSE(parse(QByteArray("<?xml version=\"1.0\"?>\nhello\n"), QStringLiteral("ROSSZ.FRM"), {}, l, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("A(z) \"ROSSZ.FRM\" nyomtatási kép hibás, 2. sor: "))) << error.toStdString();
+    EXPECT_TRUE(l.sections.empty()) << "a refused file leaves no half model";
+}
+
+// Damaged layouts that the print has always taken are read as far as they go; every mend is
+// told to the user with its line.
+TEST(LayoutReader, DamagedFilesAreReadAsFarAsTheyGoWithWarnings) {
     const struct {
         const char* what;
         const char* text;
-        int line;
+        std::vector<QStringList> texts; // per section, the element texts in file order
+        QStringList warnings;           // each a beginning of one warning
     } cases[] = {
-        {"no DOCU", "<?xml version=\"1.0\"?>\nhello\n", 2},
-        {"unterminated quote", "<DOCU name=\"x\">\n<SECTION name=\"A>\n</SECTION>\n</DOCU>\n", 2},
-        {"section without a name", "<DOCU name=\"x\">\n<SECTION>\n</DOCU>\n", 2},
-        {"section with another first attribute", "<DOCU name=\"x\">\n<SECTION id=\"1\">\n</DOCU>\n", 2},
+        {"unterminated quote in a text",
+         "<DOCU name=\"x\">\n<SECTION name=\"A\">\n<TXT left=\"1\">\n\"Fizetendő\n</TXT>\n<TXT left=\"2\">\nok\n</TXT>\n</SECTION>\n</DOCU>\n",
+         {QStringList{"Fizetendő", "ok"}},
+         {"4. sor: lezáratlan idézőjel"}},
         {"element inside an element",
-         "<DOCU name=\"x\">\n<SECTION name=\"A\">\n<TXT left=\"1\">\n<LINE left=\"1\"></LINE>\n</TXT>\n</SECTION>\n</DOCU>\n", 3},
-        {"closed by another kind", "<DOCU name=\"x\">\n<SECTION name=\"A\">\n<TXT left=\"1\">\nabc\n</FIELD>\n</SECTION>\n</DOCU>\n", 5},
-        {"element open at the end of the section",
-         "<DOCU name=\"x\">\n<SECTION name=\"A\">\n<TXT left=\"1\">\nabc\n</SECTION>\n</DOCU>\n", 3},
-        {"truncated inside an element", "<DOCU name=\"x\">\n<SECTION name=\"A\">\n<FIELD left=\"1\">\n<font name=\"A\" size=\"8\">\n", 3},
-        {"truncated after a section", "<DOCU name=\"x\">\n<SECTION name=\"A\">\n</SECTION>\n", 3},
-        {"tag without its >", "<DOCU name=\"x\">\n<SECTION name=\"A\">\n<LINE left=\"1\" top=\"2\"\n", 3},
-        {"closing tag without an element", "<DOCU name=\"x\">\n<SECTION name=\"A\">\n\n\n</LINE>\n</SECTION>\n</DOCU>\n", 5},
+         "<DOCU name=\"x\">\n<SECTION name=\"A\">\n<TXT left=\"1\">\n<LINE left=\"1\"></LINE>\n</TXT>\n</SECTION>\n</DOCU>\n",
+         {QStringList{""}},
+         {"3. sor: a(z) <TXT> elem nincs lezárva, kimarad", "5. sor: a(z) </TXT> záró elemhez"}},
+        {"closed by another kind",
+         "<DOCU name=\"x\">\n<SECTION name=\"A\">\n<TXT left=\"1\">\nabc\n</FIELD>\n</SECTION>\n</DOCU>\n",
+         {QStringList{"abc"}},
+         {"5. sor: a(z) <TXT> elemet a(z) </FIELD> zárja"}},
+        {"element open at the end of the document",
+         "<DOCU name=\"x\">\n<SECTION name=\"A\">\n<TXT left=\"1\">\nabc\n</SECTION>\n</DOCU>\n",
+         {QStringList{}},
+         {"3. sor: a(z) <TXT> elem nincs lezárva"}},
+        {"truncated inside an element",
+         "<DOCU name=\"x\">\n<SECTION name=\"A\">\n<TXT left=\"1\">\nelső\n</TXT>\n<FIELD left=\"1\">\n<font name=\"A\" size=\"8\">\n",
+         {QStringList{"első"}},
+         {"6. sor: a(z) <FIELD> elem nincs lezárva", "7. sor: hiányzik a </DOCU> lezárás"}},
+        {"no </DOCU>", "<DOCU name=\"x\">\n<SECTION name=\"A\">\n</SECTION>\n<SECTION name=\"B\">\n", {QStringList{}, QStringList{}},
+         {"4. sor: hiányzik a </DOCU> lezárás"}},
+        {"tag without its >", "<DOCU name=\"x\">\n<SECTION name=\"A\">\n<LINE left=\"1\" top=\"2\"\n</LINE>\n</SECTION>\n</DOCU>\n",
+         {QStringList{""}},
+         {"4. sor: a(z) <LINE elem nincs \">\" jellel lezárva"}},
+        {"closing tag without an element",
+         "<DOCU name=\"x\">\n<SECTION name=\"A\">\n\n\n</LINE>\n</SECTION>\n</DOCU>\n",
+         {QStringList{}},
+         {"5. sor: a(z) </LINE> záró elemhez nem tartozik nyitó elem"}},
+        {"section without a name keeps its place",
+         "<DOCU name=\"x\">\n<SECTION>\n</SECTION>\n<SECTION name=\"B\">\n<TXT left=\"1\">\ntétel\n</TXT>\n</SECTION>\n</DOCU>\n",
+         {QStringList{}, QStringList{"tétel"}},
+         {"2. sor: a <SECTION> elemnek nincs neve"}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         Layout l;
-        l.sections.push_back(Section{QStringLiteral("old"), {Element{}}});
         QString error;
-        EXPECT_FALSE(parse(QByteArray(c.text), QStringLiteral("ROSSZ.FRM"), {}, l, &error)) << c.what;
-        EXPECT_TRUE(error.startsWith(QStringLiteral("A(z) \"ROSSZ.FRM\" nyomtatási kép hibás, %1. sor: ").arg(c.line)))
-            << c.what << ": " << error.toStdString();
-        EXPECT_TRUE(l.sections.empty()) << c.what << ": a refused file leaves no half model";
+        ASSERT_TRUE(parse(cp(QString::fromUtf8(c.text)), QStringLiteral("ROSSZ.FRM"), {}, l, &error)) << error.toStdString();
+        ASSERT_EQ(l.sections.size(), c.texts.size());
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            QStringList have;
+            for (auto it = l.sections[i].elements.rbegin(); it != l.sections[i].elements.rend(); ++it) have << it->text;
+            EXPECT_EQ(have, c.texts[i]) << "section " << i;
+        }
+        ASSERT_EQ(l.readWarnings.size(), c.warnings.size()) << l.readWarnings.join('|').toStdString();
+        for (int i = 0; i < c.warnings.size(); ++i)
+            EXPECT_TRUE(l.readWarnings[i].startsWith(c.warnings[i])) << l.readWarnings[i].toStdString();
+        const QString message = warningMessage(QStringLiteral("ROSSZ.FRM"), l.readWarnings);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("A(z) \"ROSSZ.FRM\" nyomtatási kép hibás"))) << message.toStdString();
     }
+    EXPECT_TRUE(parsed(QString::fromUtf8(kCanonical)).readWarnings.isEmpty()) << "a sound file warns of nothing";
 
+    // Past 51 sections the rest is skipped; the first 51 keep their elements.
     QString many = QStringLiteral("<DOCU name=\"x\">\n");
-    for (int i = 0; i < 52; ++i) many += QStringLiteral("<SECTION name=\"S%1\">\n</SECTION>\n").arg(i);
+    for (int i = 0; i < 53; ++i)
+        many += QStringLiteral("<SECTION name=\"S%1\">\n<TXT left=\"1\">\nt%1\n</TXT>\n</SECTION>\n").arg(i);
     many += QStringLiteral("</DOCU>\n");
+    const Layout l = parsed(many);
+    ASSERT_EQ(l.sections.size(), 51u);
+    EXPECT_EQ(l.sections[50].name, "S50");
+    ASSERT_EQ(l.sections[50].elements.size(), 1u);
+    EXPECT_EQ(l.sections[50].elements[0].text, "t50");
+    EXPECT_EQ(l.readWarnings, QStringList{QStringLiteral("257. sor: több mint 51 szakasz, a továbbiak kimaradnak")});
+}
+
+// The designer of old wrote the text and its closing tags on one line; a text may also stand
+// between the element's own tags.
+TEST(LayoutReader, TextEndsAtTheNextTag) {
+    const Layout l = parsed(QString::fromUtf8(
+        "<DOCU name=\"x\" sections=\"3\">\n<SECTION name=\"A\">\n"
+        "<TXT left=\"1\"><font name=\"Arial\" size=\"16\"><b>Caption</b></font></TXT>\n"
+        "<TXT left=\"2\">Hello</TXT>\n"
+        "<TXT left=\"3\" top=\"4\" bottom=\"5\" right=\"6\">\n<font size=\"16\" name=\"Arial\"><i><ul>\n"
+        "Két  szó = egy</ul></i></font>\n</TXT>\n"
+        "<TXT left=\"4\">\"Idézett <szöveg>\"</TXT>\n"
+        "</SECTION>\n</DOCU>\n"));
+    ASSERT_EQ(l.sections.size(), 1u);
+    const auto& e = l.sections[0].elements;
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[3].text, "Caption");
+    EXPECT_EQ(e[3].style, Bold);
+    EXPECT_EQ(e[3].fontSize, 8);
+    EXPECT_EQ(e[2].text, "Hello");
+    EXPECT_EQ(e[1].text, "Két  szó = egy");
+    EXPECT_EQ(e[1].style, Italic | Underline);
+    EXPECT_EQ(e[0].text, "Idézett <szöveg>");
+    EXPECT_TRUE(l.readWarnings.isEmpty()) << l.readWarnings.join('|').toStdString();
+}
+
+// A crafted file cannot make the print or the designer hang or overflow: counts, coordinates and
+// font sizes are held within bounds, and a file over the size limit is refused.
+TEST(LayoutReader, HostileValuesAreBounded) {
+    const Layout l = parsed(QStringLiteral(
+        "<DOCU name=\"x\">\n<SECTION name=\"A\">\n"
+        "<BMP left=\"1\" top=\"2\" right=\"3\" bottom=\"4\" source=\"a.bmp\" round=\"2000000000\"></BMP>\n"
+        "<LINE left=\"99999999999\" top=\"-2147483648\" right=\"2147483647\" bottom=\"0\" size=\"2147483647\"></LINE>\n"
+        "<TXT left=\"1\"><font name=\"A\" size=\"2147483647\">x</font></TXT>\n"
+        "</SECTION>\n</DOCU>\n"),
+        FontScale{1, 5});
+    ASSERT_EQ(l.sections.size(), 1u);
+    const auto& e = l.sections[0].elements;
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[2].round, kMaxOverprint);
+    EXPECT_EQ((std::vector<int>{e[1].left, e[1].top, e[1].right, e[1].bottom, e[1].size}),
+              (std::vector<int>{kMaxCoordinate, -kMaxCoordinate, kMaxCoordinate, 0, kMaxCoordinate}));
+    EXPECT_EQ(e[0].fontSize, 255) << "a size near the integer limit is the largest font, not an overflow";
+    ASSERT_EQ(l.readWarnings.size(), 5);
+    EXPECT_TRUE(l.readWarnings[0].startsWith(QStringLiteral("3. sor: a(z) round értéke (2000000000) túl nagy")))
+        << l.readWarnings[0].toStdString();
+    EXPECT_EQ((FontScale{1, 5}.toInternal(std::numeric_limits<int>::max())), 255);
+    EXPECT_EQ((FontScale{std::numeric_limits<int>::max(), 0}.toFile(255)), std::numeric_limits<int>::max());
+
+    // A file over the limit is refused with a message, before anything is read.
+    QTemporaryDir dir;
+    QByteArray big = "<DOCU name=\"x\">\n<SECTION name=\"A\">\n";
+    big += QByteArray(kMaxFileBytes, ' ');
+    writeFile(dir.filePath("NAGY.FRM"), big);
+    Layout out;
+    QString error;
+    EXPECT_FALSE(load(dir.filePath("NAGY.FRM"), {}, out, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("túl nagy"))) << error.toStdString();
+    EXPECT_FALSE(parse(big, QStringLiteral("NAGY.FRM"), {}, out, &error));
+    EXPECT_TRUE(out.sections.empty());
+}
+
+// Reading goes through the file once: a file near the size limit, full of small elements, is
+// read whole and in order (a reader that moves every element it has read for each new one did
+// not finish this in minutes).
+TEST(LayoutReader, AFileNearTheLimitIsReadWhole) {
+    QByteArray file = "<DOCU name=\"x\">\n<SECTION name=\"A\">\n";
+    int count = 0;
+    while (file.size() < kMaxFileBytes - 200) {
+        file += "<TXT left=\"" + QByteArray::number(count) + "\" top=\"1\"><font name=\"Arial\" size=\"16\">t" +
+                QByteArray::number(count) + "</font></TXT>\n";
+        ++count;
+    }
+    file += "</SECTION>\n</DOCU>\n";
+    ASSERT_LE(file.size(), kMaxFileBytes);
     Layout l;
     QString error;
-    EXPECT_FALSE(parse(cp(many), QStringLiteral("SOK.FRM"), {}, l, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("104. sor: több mint 51 szakasz"))) << error.toStdString();
-    many.replace(QStringLiteral("<SECTION name=\"S51\">\n</SECTION>\n"), QString());
-    EXPECT_EQ(parsed(many).sections.size(), 51u);
+    ASSERT_TRUE(parse(file, QStringLiteral("SOK.FRM"), {}, l, &error)) << error.toStdString();
+    ASSERT_EQ(l.sections.size(), 1u);
+    const auto& e = l.sections[0].elements;
+    ASSERT_EQ(static_cast<int>(e.size()), count);
+    EXPECT_GT(count, 40000);
+    // The list is in drawing order: the last element of the file first.
+    EXPECT_EQ(e.front().left, count - 1);
+    EXPECT_EQ(e.back().text, "t0");
+    EXPECT_EQ(e[static_cast<size_t>(count) / 2].left, count - 1 - count / 2);
+    EXPECT_TRUE(l.readWarnings.isEmpty());
 }
 
 namespace {
@@ -282,6 +414,38 @@ TEST(LayoutWriter, WrittenLayoutsReadBackTheSame) {
     EXPECT_TRUE(bytes.contains("<font name=\"Arial\" size=\"20\"><b><ul>"));
 }
 
+// A layout saved unchanged prints the same: a page break named on a line, frame or picture, and
+// texts with "=" at either end, come back as they were.
+TEST(LayoutWriter, PageBreakNamesAndEqualSignsSurviveASave) {
+    Layout model = sample();
+    auto& items = model.sections[1].elements;
+    for (Kind k : {Kind::Line, Kind::Border, Kind::Bitmap}) {
+        Element e;
+        e.kind = k;
+        e.left = 10, e.top = 20, e.right = 700, e.bottom = 20;
+        e.name = QString::fromLatin1(kNewPageName);
+        if (k == Kind::Bitmap) e.text = QStringLiteral("logo.bmp");
+        else e.size = 2;
+        items.push_back(e);
+    }
+    for (const char* t : {"=", "=abc", "abc=", "== Összesen ==", "a=b"}) items.push_back(text(9, QString::fromUtf8(t)));
+    QByteArray bytes;
+    QString error;
+    ASSERT_TRUE(write(model, QStringLiteral("MINTA.frm"), {}, bytes, &error)) << error.toStdString();
+    Layout back;
+    ASSERT_TRUE(parse(bytes, QStringLiteral("MINTA.frm"), {}, back, &error)) << error.toStdString();
+    ASSERT_EQ(back.sections.size(), model.sections.size());
+    for (size_t i = 0; i < model.sections.size(); ++i) {
+        ASSERT_EQ(back.sections[i].elements.size(), model.sections[i].elements.size());
+        for (size_t j = 0; j < model.sections[i].elements.size(); ++j)
+            EXPECT_TRUE(back.sections[i].elements[j] == model.sections[i].elements[j])
+                << i << "/" << j << ": " << back.sections[i].elements[j].name.toStdString() << " "
+                << back.sections[i].elements[j].text.toStdString();
+    }
+    EXPECT_TRUE(back.readWarnings.isEmpty());
+    EXPECT_EQ(bytes.count("name=\"@UJLAP\""), 3);
+}
+
 TEST(LayoutWriter, ValuesThatCannotBeWrittenAreRefused) {
     const struct {
         const char* what;
@@ -351,9 +515,15 @@ TEST(LayoutReader, LoadOfAMissingFileGivesAnEmptyLayout) {
     QString error;
     EXPECT_TRUE(load(dir.filePath("NINCS.FRM"), {}, l, &error));
     EXPECT_TRUE(l.sections.empty());
-    writeFile(dir.filePath("ROSSZ.FRM"), "<DOCU name=\"x\">\n<SECTION name=\"A\">\n");
+    // A file cut short reads as far as it goes, with a warning; a file that is no layout is refused.
+    writeFile(dir.filePath("CSONKA.FRM"), "<DOCU name=\"x\">\n<SECTION name=\"A\">\n");
+    EXPECT_TRUE(load(dir.filePath("csonka.frm"), {}, l, &error));
+    EXPECT_EQ(l.sections.size(), 1u);
+    EXPECT_EQ(l.readWarnings, QStringList{QStringLiteral("2. sor: hiányzik a </DOCU> lezárás")});
+    writeFile(dir.filePath("ROSSZ.FRM"), "szöveg\n");
     EXPECT_FALSE(load(dir.filePath("rossz.frm"), {}, l, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("ROSSZ.FRM\" nyomtatási kép hibás, 2. sor"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("ROSSZ.FRM\" nyomtatási kép hibás, 1. sor"))) << error.toStdString();
+    EXPECT_TRUE(l.sections.empty());
 }
 
 namespace {

@@ -406,3 +406,19 @@ TEST_F(PrintEngineTest, TestPageAndEnvelope) {
 }
 
 } // namespace
+
+// A damaged layout that the print has always taken still prints what it holds, and the user is
+// told once what was left out.
+TEST_F(PrintEngineTest, ADamagedLayoutPrintsWithAWarning) {
+    testsupport::writeFile(companyFolder + QStringLiteral("/SZLA.FRM"),
+                           "<DOCU name=\"SZLA.FRM\" sections=\"2\">\n<SECTION name=\"FEJ\">\n"
+                           "<FIELD left=\"100\" top=\"100\" right=\"900\" bottom=\"140\"><font name=\"Arial\" size=\"16\">"
+                           "<DATA name=\"SZBRUTTO\" mask=\"$\"></DATA></font></FIELD>\n"
+                           "<TXT left=\"100\" top=\"200\" right=\"900\" bottom=\"240\">\nFelbehagyott\n");
+    add(Invoice{});
+    print(1);
+    EXPECT_EQ(printed(QStringLiteral("SZBRUTTO")), QStringLiteral("        127,00"));
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("FIGYELEM!: A(z) \""))) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("4. sor: a(z) <TXT> elem nincs lezárva"))) << warnings[0].toStdString();
+}

@@ -405,6 +405,22 @@ TEST(LayoutHolder, PicturesAndAMissingPictureFile) {
     }
 }
 
+// An overprint count set in memory (the designer, an import) is bounded as the file's is: a
+// picture is never drawn more than kMaxOverprint times, on paper and on the designer's screen.
+TEST(LayoutHolder, OverprintsAreBounded) {
+    QImage logo(4, 2, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    Element bmp;
+    bmp.kind = Kind::Bitmap;
+    bmp.left = 100, bmp.top = 100, bmp.right = 500, bmp.bottom = 300, bmp.round = 100000;
+    Trace t;
+    TraceDevice device(t);
+    QPainter p(&device);
+    render::paintElement(p, bmp, QString(), 1.0, false, &logo);
+    p.end();
+    EXPECT_EQ(static_cast<int>(t.images.size()), layout::kMaxOverprint);
+}
+
 TEST(LayoutHolder, PdfEmbedsFontsWithEveryHungarianLetter) {
     QTemporaryDir dir;
     const QString accents = QStringLiteral("Árvíztűrő tükörfúrógép ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP őŐűŰ");
