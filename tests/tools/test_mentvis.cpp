@@ -439,6 +439,7 @@ TEST_F(Mentvis, CraftedDumpCannotRunCommandsOrReachAnotherDatabase) {
         {"other database", dump + "INSERT INTO `" + otherDatabase.toUtf8() + "`.`T` VALUES (666);\n"},
     };
     for (const auto& c : cases) {
+        QFile::remove(marker);
         const Failure f = restoreFailure(zipOf(out.filePath("crafted.zip"), "dbment.sql", c.dump));
         EXPECT_FALSE(f.text.isEmpty()) << c.name << ": the restore must be refused";
         EXPECT_FALSE(QFile::exists(marker)) << c.name << ": a command of the archive ran";
@@ -576,7 +577,7 @@ TEST_F(Mentvis, SplitBackupGoesOnWhenTheFreeSpaceCannotBeToldAndSaysWhenThereIsN
     EXPECT_EQ(rc, 1);
     EXPECT_TRUE(err.contains("Nincs elég hely: " + tiny)) << err.toStdString();
     EXPECT_FALSE(err.contains("Mentés megszakitva.")) << "a backup never ends as cancelled without saying why";
-    EXPECT_EQ(leftovers(), QStringList{});
+    EXPECT_EQ(QDir(work()).entryList({".mentvis-*", "dbment.sql"}, QDir::Files | QDir::Hidden), QStringList{});
 }
 
 } // namespace
