@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -88,6 +90,34 @@ TEST(QtPrompts, EveryButtonIsHungarian) {
             EXPECT_FALSE(english.contains(text) && text != "OK") << c.what << ": " << text.toStdString();
     }
     EXPECT_EQ(value, QString("0")) << "a cancelled input box leaves the value";
+}
+
+TEST(QtPrompts, OpenDialogShowsTheProposedFile) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("hetfo.zip");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    QtPrompts service;
+    prompt::install(&service);
+    QStringList selected;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        poll.stop();
+        selected = d->selectedFiles();
+        d->reject();
+    });
+    poll.start(10);
+    prompt::Request r;
+    r.kind = prompt::Kind::OpenFile;
+    r.caption = "Töltés";
+    r.value = file;
+    r.folder = folder.path();
+    prompt::current().ask(r);
+    prompt::install(nullptr);
+    EXPECT_EQ(selected, QStringList{file});
 }
 
 } // namespace
