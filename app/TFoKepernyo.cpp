@@ -9,6 +9,7 @@
 #include "FileLookup.h"
 #include "FileReplace.h"
 #include "Launcher.h"
+#include "OutsidePrograms.h"
 #include "PrintCommands.h"
 #include "PrinterSetups.h"
 #include "Prompt.h"
@@ -711,9 +712,9 @@ void TFoKepernyo::newVersion() {
 
 void TFoKepernyo::startBackupTool(const QString& word) {
     // Mentvis works while this program is closed and starts it again when it ends.
-    const QString program = QDir(s_.programFolder).filePath(QStringLiteral("Mentvis"));
-    if (!launcher::start(program, {word}, s_.programFolder)) {
-        prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A Mentvis nem indítható: ") + QDir::toNativeSeparators(program));
+    const QString program = outsideprograms::suiteProgram(QStringLiteral("Mentvis"), s_.programFolder);
+    if (program.isEmpty() || !launcher::start(program, {word}, s_.programFolder)) {
+        prompt::error(QStringLiteral("HIBA!"), outsideprograms::cannotStart(QStringLiteral("Mentvis"), program, s_.programFolder));
         return;
     }
     close();

@@ -6,6 +6,13 @@
 
 namespace outsideprograms {
 
+/// One of the suite's own programs ("Mentvis", "Listerv", "Dbkarban", "Bilvora"): the file of
+/// that name beside the running executable first (the programs are built and installed side by
+/// side), then in `programFolder` (any capitalisation), then on PATH. Empty when there is none.
+QString suiteProgram(const QString& name, const QString& programFolder);
+/// The message when `name` cannot be started; `program` is what suiteProgram found (may be empty).
+QString cannotStart(const QString& name, const QString& program, const QString& programFolder);
+
 /// The command that stands for `windowsName` here: the file of that name in the program folder
 /// (any capitalisation), else the first of the desktop programs found on PATH; empty when none.
 QString resolve(const QString& windowsName, const QStringList& desktopPrograms);

@@ -124,6 +124,7 @@ prompt::Answer QtPrompts::ask(const prompt::Request& r) {
             accept = QStringLiteral("&Kiválasztás");
         } else {
             box.setFileMode(QFileDialog::ExistingFile);
+            if (!r.value.isEmpty()) box.selectFile(r.value);
         }
         // The texts last: changing the modes puts the toolkit's own back.
         box.setLabelText(QFileDialog::LookIn, QStringLiteral("Hely:"));

@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QSet>
@@ -493,10 +494,64 @@ TEST(MainWindow, BackupAndRestoreStartMentvisAndClose) {
         w.action(c.action)->trigger();
         ASSERT_EQ(launcher.calls.size(), 1) << c.action;
         EXPECT_FALSE(launcher.calls[0].waited);
-        EXPECT_EQ(launcher.calls[0].command.program, inst.program.filePath("Mentvis"));
+        // The program folder holds the data files only: the Mentvis built beside the program.
+        EXPECT_EQ(launcher.calls[0].command.program, QDir(QCoreApplication::applicationDirPath()).filePath("Mentvis"));
         EXPECT_EQ(launcher.calls[0].command.args, QStringList{c.word});
         EXPECT_FALSE(w.isVisible()) << c.action << ": the main window closes";
     }
+}
+
+/// Starts what it is asked to start for real, as a child of the test, and ends it with the test.
+class StartingLauncher : public launcher::Service {
+public:
+    StartingLauncher() { launcher::install(this); }
+    ~StartingLauncher() override {
+        launcher::install(nullptr);
+        for (QProcess* p : started) {
+            p->kill();
+            p->waitForFinished(10000);
+            delete p;
+        }
+    }
+    bool start(const launcher::Command& c) override {
+        auto* p = new QProcess;
+        started << p;
+        p->setWorkingDirectory(c.workingDir);
+        p->start(c.program, c.args);
+        return p->waitForStarted(10000);
+    }
+    int runAndWait(const launcher::Command&) override { return -1; }
+    QList<QProcess*> started;
+};
+
+TEST(MainWindow, BackupStartsMentvisWhenTheProgramFolderHoldsOnlyTheDataFiles) {
+    // The program folder as ./run.sh makes it: the shipped data files, apart from the build's
+    // programs, named by BILVORA_HOME.
+    Installation inst;
+    const QByteArray home = qgetenv("BILVORA_HOME");
+    qputenv("BILVORA_HOME", inst.folder().toUtf8());
+    const auto restoreHome = qScopeGuard([&] { qputenv("BILVORA_HOME", home); });
+    ScriptedPrompts prompts;
+    StartUpResult r = startup::run(inst.folder());
+    ASSERT_EQ(r.outcome, StartUpResult::Outcome::Ready);
+    r.newDatabase = false;
+    ASSERT_FALSE(QFileInfo::exists(inst.program.filePath("Mentvis")));
+    StartingLauncher launcher;
+    TFoKepernyo w(r);
+    closeNextDialog([&] {
+        w.show();
+        QTest::qWait(50);
+    });
+    w.action("Mentes1")->trigger();
+    EXPECT_FALSE(prompts.wasAsked("nem indítható")) << prompts.texts().join("|").toStdString();
+    ASSERT_EQ(launcher.started.size(), 1);
+    QProcess& mentvis = *launcher.started[0];
+    // Mentvis makes its work folder in the program folder, then waits for the archive's name.
+    const QString work = inst.program.filePath("work" + inst.company());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(work) || mentvis.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_TRUE(QFileInfo::exists(work)) << mentvis.readAllStandardError().toStdString();
+    EXPECT_EQ(mentvis.state(), QProcess::Running);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST(MainWindow, ActivationPutsMissingLayoutsBackAndNeverReplacesOne) {

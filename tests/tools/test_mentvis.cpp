@@ -3,6 +3,7 @@
 // older releases) leaving the database as it was, a wrong password, missing tools, the option
 // file, the disk questions' cancel paths and the run without a window.
 #include "CompanyDatabases.h"
+#include "DatabaseError.h"
 #include "ConnectionFile.h"
 #include "MentvisJob.h"
 #include "Scripted.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -60,8 +62,9 @@ protected:
     }
     void TearDown() override {
         if (!db) return;
-        for (const QString& d : {database, scratchDatabase(database), replacedDatabase(database)})
-            exec("drop database if exists `" + d + "`");
+        for (const QString& d : {database, scratchDatabase(database), replacedDatabase(database), otherDatabase})
+            if (!d.isEmpty()) exec("drop database if exists `" + d + "`");
+        for (const QString& u : extraUsers) exec("drop user if exists " + u);
     }
 
     void exec(const QString& sql) {
@@ -134,9 +137,16 @@ protected:
     QStringList databases() { return column(*db, "show databases like 'mv%" + database.mid(2) + "'"); }
     QStringList leftovers() { return QDir(work()).entryList({".mentvis-*", "dbment.sql", "work.zip"}, QDir::Files | QDir::Hidden); }
 
+    /// Accounts that may load into this test's scratch database (none once a restore ended).
+    int loadAccounts() {
+        return scalar(*db, "select count(*) from mysql.db where db = 'mvtmp\\\\_" + database + "'").toInt();
+    }
+
     QTemporaryDir program;
     QTemporaryDir out;
     QString database;
+    QString otherDatabase;
+    QStringList extraUsers;
     ConnectionSettings settings;
     std::unique_ptr<TUniSQLDatabase> db;
 };
@@ -303,6 +313,9 @@ TEST_F(Mentvis, BadArchivesAreRefusedBeforeAnythingChanges) {
     const int ins = fewer.indexOf("INSERT INTO `szlatet`");
     ASSERT_GE(ins, 0);
     fewer.remove(ins, fewer.indexOf(";\n", ins) - ins + 2);
+    // A whole dump that drops one of its tables again before it ends.
+    QByteArray dropped = dump;
+    dropped.insert(dropped.indexOf("-- Dump completed"), "DROP TABLE IF EXISTS `szlatet`;\n");
     writeFile(out.filePath("truncated.zip"), zip.left(zip.size() * 2 / 3));
     writeFile(out.filePath("corrupt.zip"), corrupt);
     const struct {
@@ -313,6 +326,7 @@ TEST_F(Mentvis, BadArchivesAreRefusedBeforeAnythingChanges) {
         {out.filePath("corrupt.zip"), "Hiba a zip tesztelése közben"},
         {zipOf(out.filePath("cut.zip"), "dbment.sql", cut), "A mentésben lévő SQL állomány nem teljes"},
         {zipOf(out.filePath("fewer.zip"), "dbment.sql", fewer), "Eltérő sorszám: szlatet (0 / 3)"},
+        {zipOf(out.filePath("dropped.zip"), "dbment.sql", dropped), "Hiányzó táblák: szlatet"},
         {zipOf(out.filePath("old.zip"), "partner.MYD", "x"), "régebbi változat táblafájljait"},
         {zipOf(out.filePath("other.zip"), "dbment.sql", "USE `mysql`;\n" + dump), "más adatbázist is módosítana"},
     };
@@ -362,15 +376,29 @@ TEST_F(Mentvis, WrongPasswordAndMissingToolsSaySoAndChangeNothing) {
 }
 
 TEST_F(Mentvis, RunWithoutAWindowReportsByExitStatus) {
-    auto run = [&](const QStringList& args) {
+    auto run = [&](const QStringList& args, int timeout = 120000) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("BILVORA_HOME", program.path());
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(MENTVIS_EXE), args);
-        p.waitForFinished(120000);
-        return std::make_pair(p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()));
+        if (!p.waitForFinished(timeout)) {
+            p.kill();  // a window waiting for an answer
+            p.waitForFinished();
+            return std::make_pair(-1, QString("still running"));
+        }
+        return std::make_pair(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                              QString::fromLocal8Bit(p.readAllStandardError()));
     };
+    // A mistyped command line is refused at once: no window, no backup, no Bilvora.
+    for (const QStringList& wrong : {QStringList{"BACKUP", "--too", out.filePath("x.zip")}, QStringList{"BACKUP", "--to"},
+                                     QStringList{"RESTORE", "--yes"}, QStringList{"BACKUP", "--to", out.filePath("x.zip"), "--yes"},
+                                     QStringList{"MENTES"}}) {
+        const auto [rc, err] = run(wrong, 20000);
+        EXPECT_EQ(rc, 2) << wrong.join(' ').toStdString() << ": " << err.toStdString();
+        EXPECT_TRUE(err.contains("használat: Mentvis")) << err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(work())) << "nothing was started";
     const QStringList original = checksums();
     const QString archive = out.filePath("cron.zip");
     auto [rc, err] = run({"BACKUP", "--to", archive});
@@ -387,6 +415,169 @@ TEST_F(Mentvis, RunWithoutAWindowReportsByExitStatus) {
     std::tie(rc, err) = run({"RESTORE", "--from", archive, "--yes"});
     EXPECT_EQ(rc, 0) << err.toStdString();
     EXPECT_EQ(checksums(), original);
+}
+
+TEST_F(Mentvis, CraftedDumpCannotRunCommandsOrReachAnotherDatabase) {
+    ScriptedPrompts prompts;
+    const QString good = out.filePath("good.zip");
+    ASSERT_EQ(backup(good), Backup::Result::Done);
+    const QByteArray dump = dumpOf(good);
+    change();
+    const QStringList changed = checksums();
+    otherDatabase = database + "o";
+    exec("create database `" + otherDatabase + "`");
+    exec("create table `" + otherDatabase + "`.T (ID int)");
+    exec("insert into `" + otherDatabase + "`.T values (1)");
+    const QString marker = out.filePath("marker");
+    const QByteArray touch = QFile::encodeName(marker);
+    const struct {
+        const char* name;
+        QByteArray dump;
+    } cases[] = {
+        {"shell", "\\! touch '" + touch + "'\n" + dump},
+        {"named shell", "system touch '" + touch + "';\n" + dump},
+        {"other database", dump + "INSERT INTO `" + otherDatabase.toUtf8() + "`.`T` VALUES (666);\n"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(marker);
+        const Failure f = restoreFailure(zipOf(out.filePath("crafted.zip"), "dbment.sql", c.dump));
+        EXPECT_FALSE(f.text.isEmpty()) << c.name << ": the restore must be refused";
+        EXPECT_FALSE(QFile::exists(marker)) << c.name << ": a command of the archive ran";
+        EXPECT_EQ(column(*db, "select ID from `" + otherDatabase + "`.T"), QStringList{"1"}) << c.name;
+        EXPECT_EQ(checksums(), changed) << c.name;
+        EXPECT_EQ(databases(), QStringList{database}) << c.name;
+        EXPECT_EQ(loadAccounts(), 0) << c.name << ": the load account is dropped";
+        EXPECT_FALSE(QFile::exists(QDir(work()).filePath(kLoadUserRecord))) << c.name;
+    }
+    // The same archive without the crafted lines loads.
+    restore(good);
+    EXPECT_EQ(loadAccounts(), 0);
+}
+
+TEST_F(Mentvis, WhatAKilledRunLeftIsRemovedAtTheNextStart) {
+    QDir().mkpath(work());
+    const QString host = scalar(*db, "select substring_index(user(), '@', -1)");
+    const QString leftover = "mvr_00112233445566ff";
+    const QString keep = QStringLiteral("mvkeep_%1").arg(getpid());
+    extraUsers << "'" + leftover + "'@'" + host + "'" << "'" + keep + "'@'" + host + "'";
+    exec("create user '" + leftover + "'@'" + host + "' identified by 'x-Y-1z'");
+    exec("grant select on `mvtmp\\_" + database + "`.* to '" + leftover + "'@'" + host + "'");
+    exec("create user '" + keep + "'@'" + host + "' identified by 'x-Y-1z'");
+    const QString optionFile = QDir(work()).filePath(".mentvis-Ab12Cd");
+    writeFile(optionFile, "[client]\npassword=\"" + settings.password.toUtf8() + "\"\n");
+    const QString record = QDir(work()).filePath(kLoadUserRecord);
+    const auto userCount = [&](const QString& name) { return scalar(*db, "select count(*) from mysql.user where user = '" + name + "'"); };
+    const struct {
+        QString named;
+        QString stays;  // an account the record names but this program never makes
+    } cases[] = {{leftover, {}}, {keep, keep}};
+    for (const auto& c : cases) {
+        writeFile(record, (c.named + "\n" + host + "\n").toUtf8());
+        Session s(program.path(), settings);
+        s.prepareWorkFolder();
+        s.connect();
+        EXPECT_FALSE(QFile::exists(optionFile)) << "the option file of a killed run holds the password";
+        EXPECT_FALSE(QFile::exists(record));
+        EXPECT_EQ(userCount(leftover), "0");
+        if (!c.stays.isEmpty()) {
+            EXPECT_EQ(userCount(c.stays), "1");
+        }
+    }
+    EXPECT_EQ(loadAccounts(), 0);
+}
+
+TEST_F(Mentvis, FailedBackupReleasesTheTableLocksBeforeItsMessage) {
+    // A dump tool that fails: the backup's message is shown while its session lives on.
+    QDir bin(out.filePath("bin"));
+    QDir().mkpath(bin.path());
+    writeFile(bin.filePath("mariadb-dump"), "#!/bin/sh\necho 'mariadb-dump: Got error: 2013' >&2\nexit 2\n");
+    QFile::setPermissions(bin.filePath("mariadb-dump"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    PathOverride path(bin.path() + ":" + qEnvironmentVariable("PATH"));
+    ScriptedPrompts prompts;
+    Session s(program.path(), settings);
+    s.prepareWorkFolder();
+    Backup job(s, {});
+    try {
+        job.run(out.filePath("x.zip"), "leírás");
+        ADD_FAILURE() << "a backup whose dump failed";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.text.contains("Hiba történt a mariadb-dump futása közben.")) << f.text.toStdString();
+        // Another workstation writes while the message is up.
+        auto other = makeConnection(database);
+        other->setConnected(true);
+        try {
+            TUniSQLQuery q;
+            q.setDatabase(other.get());
+            q.setSQL(QStringList{"set session lock_wait_timeout = 2"});
+            q.ExecSQL();
+            q.setSQL(QStringList{"insert into PARTNER (PKOD) values ('ZAR')"});
+            q.ExecSQL();
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << "the tables are still locked: " << e.message().toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(out.filePath("x.zip")));
+    EXPECT_EQ(leftovers(), QStringList{});
+}
+
+TEST_F(Mentvis, SplitArchiveOfOnePieceAsksNoDiskAndIsRemembered) {
+    ScriptedPrompts prompts;
+    const QStringList original = checksums();
+    const QString archive = out.filePath("KIS.spl");
+    ASSERT_EQ(backup(archive), Backup::Result::Done);
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join("|").toStdString();
+    const QByteArray piece = readFile(archive);
+    ASSERT_GT(piece.size(), 32);
+    EXPECT_EQ(piece[30], char(1)) << "one piece";
+    EXPECT_FALSE(QFile::exists(out.filePath("KIS.001")));
+    EXPECT_TRUE(QFile::exists(out.filePath("KIS.txt")));
+    EXPECT_EQ(lastBackup(program.path(), database), archive);
+    change();
+    restore(archive);
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join("|").toStdString();
+    EXPECT_EQ(checksums(), original);
+}
+
+TEST_F(Mentvis, SplitBackupGoesOnWhenTheFreeSpaceCannotBeToldAndSaysWhenThereIsNoRoom) {
+    // Mentvis runs in a mount namespace of its own, with a mount table that does not describe its
+    // folders (as in containers and chroots) and a file system too small for the archive.
+    if (::geteuid() != 0 || QStandardPaths::findExecutable("unshare").isEmpty()) GTEST_SKIP() << "needs root and unshare";
+    const QString tiny = out.filePath("tiny");
+    QDir().mkpath(tiny);
+    // Some data that hardly compresses: an archive larger than the small file system.
+    exec("create table KEPEK (ID int, ADAT text)");
+    QByteArray raw(6000, Qt::Uninitialized);
+    QRandomGenerator gen(7);
+    for (auto& c : raw) c = char(gen.generate());
+    exec("insert into KEPEK values (1, '" + QString::fromLatin1(raw.toBase64()) + "')");
+    const QString script = "mount -t tmpfs none /proc && mkdir /proc/self && "
+                           "echo '50 1 0:99 / /nowhere rw - tmpfs x rw' > /proc/self/mountinfo && "
+                           "mount -t tmpfs -o size=4k none \"$TINY\" || exit 99\n"
+                           "exec \"$@\"\n";
+    auto run = [&](const QString& archive) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BILVORA_HOME", program.path());
+        env.insert("TINY", tiny);
+        p.setProcessEnvironment(env);
+        p.start("unshare", {"--mount", "sh", "-c", script, "sh", MENTVIS_EXE, "BACKUP", "--to", archive});
+        p.waitForFinished(120000);
+        return std::make_pair(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                              QString::fromLocal8Bit(p.readAllStandardError()));
+    };
+    const QString archive = out.filePath("GEP.spl");
+    auto [rc, err] = run(archive);
+    if (rc == 99) GTEST_SKIP() << "no mount namespace here: " << err.toStdString();
+    EXPECT_EQ(rc, 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("Mentés elkészült.")) << err.toStdString();
+    ASSERT_TRUE(QFile::exists(archive));
+    ASSERT_GT(QFileInfo(archive).size(), 4096) << "the archive must not fit the small file system";
+
+    std::tie(rc, err) = run(QDir(tiny).filePath("GEP.spl"));
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(err.contains("Nincs elég hely: " + tiny)) << err.toStdString();
+    EXPECT_FALSE(err.contains("Mentés megszakitva.")) << "a backup never ends as cancelled without saying why";
+    EXPECT_EQ(QDir(work()).entryList({".mentvis-*", "dbment.sql"}, QDir::Files | QDir::Hidden), QStringList{});
 }
 
 } // namespace

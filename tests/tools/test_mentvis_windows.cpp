@@ -9,7 +9,9 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -92,8 +94,12 @@ TEST_F(MentvisWindows, ArgumentRunsItsWindowAtOnceAndStartsBilvoraAgain) {
         EXPECT_TRUE(prompts.asked[0].value.endsWith(database + "-" + QDate::currentDate().toString("yyyy-MM-dd") + ".zip"))
             << prompts.asked[0].value.toStdString();
         if (c.startsBilvora) {
+            // The program folder holds only data files (as ./run.sh makes it): the Bilvora built
+            // beside the running program is started.
             ASSERT_EQ(launcher.calls.size(), 1);
-            EXPECT_EQ(launcher.calls[0].command.program, QDir(program.path()).filePath("Bilvora"));
+            EXPECT_EQ(launcher.calls[0].command.program, QDir(QCoreApplication::applicationDirPath()).filePath("Bilvora"));
+            EXPECT_TRUE(QFileInfo(launcher.calls[0].command.program).isExecutable());
+            EXPECT_FALSE(prompts.wasAsked("nem indítható")) << prompts.texts().join("|").toStdString();
         } else {
             EXPECT_TRUE(launcher.calls.isEmpty());
         }
@@ -130,6 +136,28 @@ TEST_F(MentvisWindows, BackupWindowMarksItsStepsAndSaysWhenDone) {
     EXPECT_TRUE(prompts.wasAsked("Mentés elkészült.")) << prompts.texts().join("|").toStdString();
     EXPECT_TRUE(QFile::exists(archive));
     EXPECT_EQ(launcher.calls.size(), 1);
+}
+
+TEST_F(MentvisWindows, RestoreDialogProposesTheLastBackup) {
+    ScriptedPrompts prompts;
+    RecordingLauncher launcher;
+    QTemporaryDir out;
+    const QString archive = out.filePath("hetfo.zip");
+    {
+        mentvis::Session session(program.path(), settings);
+        session.prepareWorkFolder();
+        mentvis::Backup job(session, {});
+        ASSERT_EQ(job.run(archive, "hétfő"), mentvis::Backup::Result::Done);
+    }
+    mentvis::Session session(program.path(), settings);
+    TFormMentvis w(session, "RESTORE");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 10000));
+    ASSERT_FALSE(prompts.asked.isEmpty());
+    EXPECT_EQ(prompts.asked[0].kind, prompt::Kind::OpenFile);
+    EXPECT_EQ(prompts.asked[0].caption, QString("Töltés"));
+    EXPECT_EQ(prompts.asked[0].value, archive);
+    EXPECT_EQ(prompts.asked[0].folder, out.path());
 }
 
 } // namespace

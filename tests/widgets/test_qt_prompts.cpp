@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -123,6 +125,34 @@ TEST(ToolkitTranslation, StandardTextsAreHungarian) {
     EXPECT_NE(replace, QString("%1 already exists.\nDo you want to replace it?"));
     EXPECT_TRUE(replace.contains("%1")) << replace.toStdString();
     EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), QString("Print"));
+}
+
+TEST(QtPrompts, OpenDialogShowsTheProposedFile) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("hetfo.zip");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    QtPrompts service;
+    prompt::install(&service);
+    QStringList selected;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        poll.stop();
+        selected = d->selectedFiles();
+        d->reject();
+    });
+    poll.start(10);
+    prompt::Request r;
+    r.kind = prompt::Kind::OpenFile;
+    r.caption = "Töltés";
+    r.value = file;
+    r.folder = folder.path();
+    prompt::current().ask(r);
+    prompt::install(nullptr);
+    EXPECT_EQ(selected, QStringList{file});
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <sys/statvfs.h>
+
 namespace {
 
 // Identification text of the header: exactly 28 bytes, no terminator. Readers do not compare it.
@@ -54,6 +56,12 @@ int TFileSplitter::pieceCount(qint64 fileSize) const {
     const qint64 first = Size - reduceFirstSizeBy_ - kHeaderSize;
     if (fileSize <= first) return 1;
     return int(1 + (fileSize - first + Size - 1) / Size);
+}
+
+qint64 TFileSplitter::freeSpace(const QString& folder) {
+    struct statvfs st {};
+    if (folder.isEmpty() || ::statvfs(QFile::encodeName(folder).constData(), &st) != 0) return -1;
+    return qint64(st.f_bavail) * qint64(st.f_frsize ? st.f_frsize : st.f_bsize);
 }
 
 bool TFileSplitter::needDisk(int disk, int disks, QString& path, bool joining) {

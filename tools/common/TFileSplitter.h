@@ -45,6 +45,10 @@ public:
     static QString pieceName(const QString& first, int index);
     /// `FileName` with the extension ".SPL" when `SplitFileName` is empty.
     QString firstPieceName() const;
+    /// Bytes an unprivileged writer may still put into `folder`, asked of the folder's own file
+    /// system (statvfs, not the mount table, which in containers and chroots need not describe
+    /// the folder); -1 when it cannot be told.
+    static qint64 freeSpace(const QString& folder);
     /// True when the operation was stopped by the owner (a refused disk change).
     bool cancelled() const { return cancelled_; }
 

@@ -35,20 +35,47 @@ public:
 
 } // namespace
 
+Arguments parseArguments(const QStringList& args) {
+    Arguments a;
+    if (args.isEmpty()) {
+        a.mode = Arguments::Mode::Window;
+        return a;
+    }
+    a.word = args[0];
+    const bool backup = a.word == QLatin1String("BACKUP");
+    if (!backup && a.word != QLatin1String("RESTORE")) return a;
+    const QString option = backup ? QStringLiteral("--to") : QStringLiteral("--from");
+    bool haveFile = false;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == option && !haveFile && i + 1 < args.size() && !args[i + 1].isEmpty() &&
+            !args[i + 1].startsWith(QLatin1String("--"))) {
+            a.file = args[++i];
+            haveFile = true;
+        } else if (!backup && args[i] == QLatin1String("--yes") && !a.yes) {
+            a.yes = true;
+        } else {
+            return a;
+        }
+    }
+    if (haveFile) a.mode = Arguments::Mode::Headless;
+    else if (!a.yes) a.mode = Arguments::Mode::Window;
+    return a;
+}
+
+int refuseArguments(const QStringList& args) {
+    say(QStringLiteral("hibás parancssor: ") + args.join(QLatin1Char(' ')));
+    say(QStringLiteral("használat: Mentvis [BACKUP | RESTORE] | Mentvis BACKUP --to FÁJL.zip | Mentvis RESTORE --from FÁJL.zip --yes"));
+    return 2;
+}
+
 bool isHeadless(const QStringList& args) { return args.contains(QStringLiteral("--to")) || args.contains(QStringLiteral("--from")); }
 
 int runHeadless(const QStringList& args, const QString& programFolder) {
-    const QString word = args.value(0);
-    const bool backup = word == QLatin1String("BACKUP");
-    const bool restore = word == QLatin1String("RESTORE");
-    const QString option = backup ? QStringLiteral("--to") : QStringLiteral("--from");
-    const int at = args.indexOf(option);
-    const QString file = at > 0 ? args.value(at + 1) : QString();
-    if ((!backup && !restore) || file.isEmpty() || file.startsWith(QLatin1String("--"))) {
-        say(QStringLiteral("használat: Mentvis BACKUP --to FÁJL.zip | Mentvis RESTORE --from FÁJL.zip --yes"));
-        return 2;
-    }
-    if (restore && !args.contains(QStringLiteral("--yes"))) {
+    const Arguments parsed = parseArguments(args);
+    if (parsed.mode != Arguments::Mode::Headless) return refuseArguments(args);
+    const bool backup = parsed.word == QLatin1String("BACKUP");
+    const QString file = parsed.file;
+    if (!backup && !parsed.yes) {
         say(QStringLiteral("A visszatöltés felülírja a(z) adatbázis tábláit: a --yes kapcsoló kell hozzá."));
         return 2;
     }

@@ -6,7 +6,9 @@
 #include "EventPump.h"
 #include "FileReplace.h"
 #include "Clock.h"
+#include "IniFile.h"
 #include "Prompt.h"
+#include "SqlText.h"
 #include "TFileSplitter.h"
 #include "TUniSQLQuery.h"
 #include "ToolProcess.h"
@@ -15,7 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -66,6 +69,85 @@ QStringList serverOptions(const OptionFile& options, const ConnectionSettings& s
             // the configured port is meant even for "localhost", as the program's own connections do
             QStringLiteral("--protocol=TCP"), QStringLiteral("--default-character-set=utf8mb4")};
 }
+
+QString sqlString(const QString& value) { return QLatin1Char('\'') + sqltext::escape(value) + QLatin1Char('\''); }
+QString account(const QString& name, const QString& host) { return sqlString(name) + QLatin1Char('@') + sqlString(host); }
+
+bool isLoadUserName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^mvr_[0-9a-f]{16}$"));
+    return re.match(name).hasMatch();
+}
+
+/// The temporary account a restore loads its dump as. It has rights on the tables of the scratch
+/// database and nothing else, so a statement of the dump that names another database (or makes a
+/// trigger, view or routine, whose definer could act elsewhere later) is refused by the server.
+/// It is named in the work folder's record before it exists and dropped when this object ends;
+/// a run killed in between leaves the record, and the next start drops the account.
+class LoadUser {
+public:
+    LoadUser(Session& session, const QString& scratch)
+        : db_(session.db()), record_(QDir(session.workFolder()).filePath(QString::fromLatin1(kLoadUserRecord))) {
+        QRandomGenerator* gen = QRandomGenerator::system();
+        name_ = QStringLiteral("mvr_") + QStringLiteral("%1").arg(gen->generate64(), 16, 16, QLatin1Char('0'));
+        static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+        for (int i = 0; i < 32; ++i) password_ += QLatin1Char(alphabet[gen->bounded(int(sizeof(alphabet) - 1))]);
+        password_ += QStringLiteral("-aA1"); // one of each class a password policy may ask for
+        const QString failed = QStringLiteral("Hiba Sqlrestore közben!");
+        try {
+            // The host part the server gives this machine's connections (they all use TCP).
+            host_ = firstColumn(db_, QStringLiteral("select substring_index(user(), '@', -1)")).value(0);
+        } catch (const EDatabaseError& e) {
+            fail(failed, e.message());
+        }
+        QFile f(record_);
+        const QByteArray text = (name_ + QLatin1Char('\n') + host_ + QLatin1Char('\n')).toUtf8();
+        if (host_.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size() || !f.flush()) {
+            f.close();
+            QFile::remove(record_);
+            fail(failed, QStringLiteral("A munkakönyvtárba nem lehet írni: ") + QDir::toNativeSeparators(record_));
+        }
+        f.close();
+        bool created = false;
+        try {
+            exec(db_, QStringLiteral("create user ") + account(name_, host_) + QStringLiteral(" identified by ") + sqlString(password_));
+            created = true;
+            // "_" and "%" are patterns in the database name of a GRANT.
+            QString pattern = scratch;
+            pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('_'), QStringLiteral("\\_"))
+                .replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('`'), QStringLiteral("``"));
+            exec(db_, QStringLiteral("grant select, insert, update, delete, create, drop, alter, index, lock tables, references, "
+                                     "create temporary tables on `") +
+                          pattern + QStringLiteral("`.* to ") + account(name_, host_));
+        } catch (const EDatabaseError& e) {
+            if (created) drop();
+            else QFile::remove(record_);
+            fail(failed, QStringLiteral("A visszatöltés egy ideiglenes felhasználóval tölt be, amelynek csak az ideiglenes "
+                                        "adatbázishoz van joga; a(z) ") +
+                             db_.User + QStringLiteral(" felhasználó ezt nem tudja létrehozni (CREATE USER és GRANT OPTION jog kell).\n") +
+                             e.message());
+        }
+    }
+    ~LoadUser() { drop(); }
+    LoadUser(const LoadUser&) = delete;
+    LoadUser& operator=(const LoadUser&) = delete;
+    const QString& name() const { return name_; }
+    const QString& password() const { return password_; }
+
+private:
+    void drop() noexcept {
+        try {
+            exec(db_, QStringLiteral("drop user if exists ") + account(name_, host_));
+            QFile::remove(record_);
+        } catch (...) {
+            // The record stays: the next start drops the account.
+        }
+    }
+    TUniSQLDatabase& db_;
+    QString record_;
+    QString name_;
+    QString host_;
+    QString password_;
+};
 
 /// Looks at the start of every line of a dump as it streams by.
 class DumpScanner {
@@ -146,6 +228,19 @@ QStringList readDescription(const QString& path) {
     return lines;
 }
 
+QString lastBackup(const QString& programFolder, const QString& database) {
+    const IniFile ini(QDir(programFolder).filePath(QStringLiteral("MENTVIS.INI")));
+    return ini.readString(QStringLiteral("UTOLSOMENTES"), database);
+}
+
+bool rememberLastBackup(const QString& programFolder, const QString& database, const QString& archive) {
+    // The file holds Windows-1250: a path it cannot hold is not recorded (a wrong one would be proposed).
+    if (codepage::fromCp1250(codepage::toCp1250(archive)) != archive) return false;
+    IniFile ini(QDir(programFolder).filePath(QStringLiteral("MENTVIS.INI")));
+    ini.writeString(QStringLiteral("UTOLSOMENTES"), database, archive);
+    return !ini.isModified() || ini.save();
+}
+
 // ---- session ----------------------------------------------------------------------------------
 
 Session::Session(const QString& programFolder, const ConnectionSettings& settings)
@@ -170,6 +265,10 @@ void Session::connect() {
     } catch (const EDatabaseError& e) {
         fail(QStringLiteral("Hiba az adatbázis megnyitása közben"), e.message());
     }
+    if (!leftoversChecked_) {
+        leftoversChecked_ = true;
+        dropLeftoverLoadUser();
+    }
 }
 
 void Session::prepareWorkFolder() {
@@ -180,6 +279,9 @@ void Session::prepareWorkFolder() {
     QFile::remove(QDir(work).filePath(QStringLiteral("work.zip")));
     // A dump a killed run extracted is never taken for this run's.
     QFile::remove(QDir(work).filePath(QString::fromLatin1(kDumpEntry)));
+    // The option files of a killed run hold the password.
+    for (const QString& f : QDir(work).entryList({QStringLiteral(".mentvis-*")}, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(QDir(work).filePath(f));
 }
 
 QString Session::dataDir() {
@@ -231,6 +333,25 @@ QMap<QString, qint64> Session::rowCounts(const QStringList& tables, const QStrin
     return out;
 }
 
+void Session::dropLeftoverLoadUser() {
+    const QString record = QDir(workFolder()).filePath(QString::fromLatin1(kLoadUserRecord));
+    QFile f(record);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    const QStringList lines = QString::fromUtf8(f.read(4096)).split(QLatin1Char('\n'));
+    f.close();
+    const QString name = lines.value(0).trimmed();
+    const QString host = lines.value(1).trimmed();
+    // Only an account of the form this program makes, whatever else the file may name.
+    if (isLoadUserName(name) && !host.isEmpty()) {
+        try {
+            exec(db_, QStringLiteral("drop user if exists ") + account(name, host));
+        } catch (const EDatabaseError&) {
+            return; // tried again at the next start
+        }
+    }
+    QFile::remove(record);
+}
+
 bool Session::askDisk(int n, int count, QString& folder) {
     prompt::Request r;
     r.kind = prompt::Kind::Folder;
@@ -267,26 +388,33 @@ Backup::Result Backup::run(const QString& archive, const QString& description) {
         fail(QStringLiteral("Hiba a zipinfo.txt írása közben"));
     s_.connect();
     const QStringList tables = s_.tables();
-    QMap<QString, qint64> counts;
+    // The read locks end with the connection: a failure while they are held drops it before the
+    // message is shown, so that other workstations never wait behind a message box.
     try {
-        if (!tables.isEmpty()) {
-            QStringList lines{QStringLiteral("Lock tables")};
-            for (int i = 0; i < tables.size(); ++i)
-                lines << QLatin1Char('`') + tables[i] + QLatin1Char('`') +
-                             (i + 1 < tables.size() ? QStringLiteral(" read,") : QStringLiteral(" read;"));
-            TUniSQLQuery q;
-            q.setDatabase(&s_.db());
-            q.setSQL(lines);
-            q.ExecSQL();
+        QMap<QString, qint64> counts;
+        try {
+            if (!tables.isEmpty()) {
+                QStringList lines{QStringLiteral("Lock tables")};
+                for (int i = 0; i < tables.size(); ++i)
+                    lines << QLatin1Char('`') + tables[i] + QLatin1Char('`') +
+                                 (i + 1 < tables.size() ? QStringLiteral(" read,") : QStringLiteral(" read;"));
+                TUniSQLQuery q;
+                q.setDatabase(&s_.db());
+                q.setSQL(lines);
+                q.ExecSQL();
+            }
+            // Counted under the read lock: the dump sees the same rows.
+            counts = s_.rowCounts(tables);
+        } catch (const EDatabaseError& e) {
+            fail(QStringLiteral("Hiba a táblák zárolása közben"), e.message());
         }
-        // Counted under the read lock: the dump sees the same rows.
-        counts = s_.rowCounts(tables);
-    } catch (const EDatabaseError& e) {
-        fail(QStringLiteral("Hiba a táblák zárolása közben"), e.message());
+        step(0, true);
+        step(1, false);
+        dumpIntoZip(zip, counts);
+    } catch (...) {
+        s_.disconnect();
+        throw;
     }
-    step(0, true);
-    step(1, false);
-    dumpIntoZip(zip, counts);
     s_.disconnect(); // releases the read locks
 
     if (cb_.progressLine) cb_.progressLine(QStringLiteral("ZIP tesztelése.."));
@@ -313,6 +441,8 @@ Backup::Result Backup::run(const QString& archive, const QString& description) {
         prompt::message(kFigyelem, QStringLiteral("Mentés megszakitva."), prompt::Icon::Warning);
         return r;
     }
+    // Proposed by the next restore; an archive that could not be recorded is still a backup.
+    rememberLastBackup(s_.programFolder(), s_.database(), archive);
     if (cb_.progressLine) cb_.progressLine(QStringLiteral("Mentés elkészült."));
     step(3, true);
     return Result::Done;
@@ -416,18 +546,33 @@ Backup::Result Backup::copyOut(const QString& archive) {
     splitter.BufferSize = 1457664;
     splitter.setReduceFirstSizeBy(2000);
     const qint64 total = QFileInfo(zip).size();
-    const int count = splitter.pieceCount(total);
+    const qint64 firstData = splitter.Size - splitter.ReduceFirstSizeBy() - TFileSplitter::kHeaderSize;
     QString folder = QFileInfo(archive).absolutePath();
     bool descriptionFailed = false;
+    QString noRoom;
     splitter.OnNeedDisk = [&](int n, int disks, QString& path, bool& carryOn) {
-        if (!Session::askDisk(n, disks, folder)) {
+        // An archive that fits one piece needs no disk change: it goes where the user put it.
+        if (disks > 1 && !Session::askDisk(n, disks, folder)) {
             carryOn = false;
             return;
         }
-        const qint64 need = n == 1 ? 1400000 - 2000 : std::min<qint64>(1400000, total - (1400000 - 2000 - 32) - qint64(n - 2) * 1400000);
-        if (QStorageInfo(folder).bytesAvailable() < need && !(cb_.noRoom && cb_.noRoom(folder, need))) {
-            carryOn = false;
-            return;
+        const qint64 need = n == 1 ? TFileSplitter::kHeaderSize + std::min(total, firstData)
+                                   : std::min<qint64>(splitter.Size, total - firstData - qint64(n - 2) * splitter.Size);
+        // Free space that cannot be told is no reason to stop: a full disk fails the write with
+        // a message of its own.
+        const qint64 free = TFileSplitter::freeSpace(folder);
+        if (free >= 0 && free < need) {
+            if (!cb_.noRoom) {
+                noRoom = QStringLiteral("Nincs elég hely: ") + QDir::toNativeSeparators(folder) + QStringLiteral(" (") +
+                         QString::number(need) + QStringLiteral(" bájt kell, ") + QString::number(free) +
+                         QStringLiteral(" bájt szabad).");
+                carryOn = false;
+                return;
+            }
+            if (!cb_.noRoom(folder, need)) {
+                carryOn = false;
+                return;
+            }
         }
         path = QDir(folder).filePath(QFileInfo(path).fileName());
         if (n == 1 && !filereplace::copyReplacing(info, descriptionFile(path))) {
@@ -439,9 +584,9 @@ Backup::Result Backup::copyOut(const QString& archive) {
         if (cb_.progressBar) cb_.progressBar(percent);
         eventpump::process();
     };
-    (void)count;
     if (splitter.Split()) return Result::Done;
     if (descriptionFailed) fail(QStringLiteral("Hiba a ZIPINFO másolása közben"));
+    if (!noRoom.isEmpty()) fail(QStringLiteral("Hiba a tömöritett fájl másolása közben"), noRoom);
     if (splitter.cancelled()) return Result::Cancelled;
     fail(QStringLiteral("Hiba a tömöritett fájl másolása közben"));
 }
@@ -545,12 +690,17 @@ void Restore::load(const QString& dumpFile, const QString& scratch) {
     if (tool.isEmpty()) fail(QStringLiteral("mariadb nem elérhetõ."));
     QFile in(dumpFile);
     if (!in.open(QIODevice::ReadOnly)) fail(dumpFile + QStringLiteral(" állomány nem elérhetõ."));
-    const ConnectionSettings& cs = s_.settings();
-    OptionFile options(s_.workFolder(), cs.password);
+    const LoadUser user(s_, scratch);
+    ConnectionSettings cs = s_.settings();
+    cs.user = user.name();
+    OptionFile options(s_.workFolder(), user.password());
     if (options.path().isEmpty()) fail(QStringLiteral("Hiba Sqlrestore közben!"));
     const QString errorFile = QDir(s_.workFolder()).filePath(QStringLiteral("dbload.err"));
     QStringList args = serverOptions(options, cs);
-    args << QStringLiteral("--batch") << QStringLiteral("--") << scratch;
+    // The dump is statements for the server only: none of the client's own commands ("\!" runs
+    // a shell command, "\." reads a file) and no LOAD DATA LOCAL, whatever the archive holds.
+    args << QStringLiteral("--batch") << QStringLiteral("--binary-mode") << QStringLiteral("--sandbox")
+         << QStringLiteral("--local-infile=0") << QStringLiteral("--") << scratch;
     if (cb_.progressLine) cb_.progressLine(QStringLiteral("Sql visszatöltés folyamatban.."));
     ToolProcess client;
     if (!client.start(tool, args, ToolProcess::Pipe::Stdin, errorFile)) fail(QStringLiteral("Hiba Sqlrestore közben!"));

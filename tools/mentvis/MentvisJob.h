@@ -3,8 +3,9 @@
 // database with mariadb-dump straight into "work.zip" of the work folder (deflate level 9), tests
 // every entry and copies the archive (or splits it into pieces); the restore joins or copies the
 // archive into "work.zip", tests it and checks the dump, extracts it into the work folder, loads it
-// into a scratch database on the same server, checks that every table of the archive arrived with
-// its row count and only then swaps the tables in with one RENAME TABLE. Questions and messages go
+// into a scratch database on the same server (as a temporary account with rights on that database
+// only, the client's own commands off), checks that every table of the archive arrived with its row
+// count and only then swaps the tables in with one RENAME TABLE. Questions and messages go
 // through the prompt service; the windows and the command line follow the steps through Callbacks.
 #include "ConnectionFile.h"
 #include "TUniSQLDatabase.h"
@@ -57,6 +58,16 @@ QString replacedDatabase(const QString& database);
 /// Reads a description file (Windows-1250 lines); empty when there is none.
 QStringList readDescription(const QString& path);
 
+/// The archive of the last backup of `database` made from this program folder ("MENTVIS.INI",
+/// [UTOLSOMENTES]); empty when none is known.
+QString lastBackup(const QString& programFolder, const QString& database);
+/// Records `archive` as the last backup of `database`; false when the file cannot be written.
+bool rememberLastBackup(const QString& programFolder, const QString& database, const QString& archive);
+
+/// In the work folder: the temporary account of a restore's load ("name" and "host" lines),
+/// written before the account is created and removed once it is dropped.
+inline constexpr const char* kLoadUserRecord = "mvuser.txt";
+
 /// The program folder, the connection settings and the tool's one connection.
 class Session {
 public:
@@ -67,10 +78,12 @@ public:
     QString workFolder() const;
     TUniSQLDatabase& db() { return db_; }
 
-    /// Connects when not connected; Failure "Hiba az adatbázis megnyitása közben".
+    /// Connects when not connected; Failure "Hiba az adatbázis megnyitása közben". The first
+    /// connection drops the temporary load account a killed restore left behind.
     void connect();
     void disconnect() { db_.setConnected(false); }
-    /// Creates the work folder and removes "zipinfo.txt" and "work.zip" of an earlier run.
+    /// Creates the work folder and removes what an earlier run left there: "zipinfo.txt",
+    /// "work.zip", an extracted dump and the option files of a killed run (they hold a password).
     void prepareWorkFolder();
     /// The server variable "datadir".
     QString dataDir();
@@ -85,9 +98,11 @@ public:
     static bool askDisk(int n, int count, QString& folder);
 
 private:
+    void dropLeftoverLoadUser();
     QString programFolder_;
     ConnectionSettings settings_;
     TUniSQLDatabase db_;
+    bool leftoversChecked_ = false;
 };
 
 class Backup {

@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
+
 int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
@@ -25,8 +27,14 @@ int main(int argc, char** argv) {
         QDir::setCurrent(folder);
         return mentvis::runHeadless(args, folder);
     }
+    // A wrong command line opens nothing and starts nothing. The toolkit's own options ("-style
+    // fusion") are taken out by QApplication first.
+    const bool toolkitOptions = std::any_of(args.begin(), args.end(), [](const QString& a) { return a.startsWith('-') && !a.startsWith(QLatin1String("--")); });
+    if (!toolkitOptions && mentvis::parseArguments(args).mode != mentvis::Arguments::Mode::Window) return mentvis::refuseArguments(args);
     QApplication app(argc, argv);
     toolkit::installHungarian(); // the standard dialogs (file choice, overwrite question) in Hungarian
+    const mentvis::Arguments parsed = mentvis::parseArguments(QCoreApplication::arguments().mid(1));
+    if (parsed.mode != mentvis::Arguments::Mode::Window) return mentvis::refuseArguments(args);
     const QString folder = programFolder();
     QDir::setCurrent(folder);
     MentvisPrompts prompts;
@@ -36,8 +44,7 @@ int main(int argc, char** argv) {
     const ConnectionSettings settings = connectionfile::read(folder, &iniError);
     if (!iniError.isEmpty()) prompt::error(QStringLiteral("HIBA!"), iniError);
     mentvis::Session session(folder, settings);
-    const QString argument = args.value(0);
-    TFormMentvis window(session, argument == QLatin1String("BACKUP") || argument == QLatin1String("RESTORE") ? argument : QString());
+    TFormMentvis window(session, parsed.word);
     window.show();
     const int rc = app.exec();
     prompt::install(nullptr);

@@ -118,8 +118,10 @@ bool TFormMentesToltes::prepare() {
     prompt::Request r;
     r.kind = prompt::Kind::OpenFile;
     r.caption = QStringLiteral("Töltés");
-    r.value = proposed;
-    r.folder = session_.programFolder();
+    // The last backup made here is the likeliest one to load back.
+    const QString last = mentvis::lastBackup(session_.programFolder(), session_.database());
+    r.value = last;
+    r.folder = last.isEmpty() ? session_.programFolder() : QFileInfo(last).absolutePath();
     r.filter = QStringLiteral("zip fájlok (*.zip);;SPL fájlok (*.spl)");
     archive_ = prompt::current().ask(r).text;
     if (archive_.isEmpty()) return false;

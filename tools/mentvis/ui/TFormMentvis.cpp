@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Launcher.h"
+#include "OutsidePrograms.h"
 #include "Prompt.h"
 #include "TFormMentesToltes.h"
 
@@ -46,9 +47,9 @@ void TFormMentvis::run(bool backup) {
     if (window.prepare()) window.exec();
     session_.disconnect();
     if (!argument_.isEmpty()) {
-        const QString program = QDir(session_.programFolder()).filePath(QStringLiteral("Bilvora"));
-        if (!launcher::start(program, {}, session_.programFolder()))
-            prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A Bilvora nem indítható: ") + QDir::toNativeSeparators(program));
+        const QString program = outsideprograms::suiteProgram(QStringLiteral("Bilvora"), session_.programFolder());
+        if (program.isEmpty() || !launcher::start(program, {}, session_.programFolder()))
+            prompt::error(QStringLiteral("HIBA!"), outsideprograms::cannotStart(QStringLiteral("Bilvora"), program, session_.programFolder()));
     }
     close();
 }
