@@ -8,6 +8,7 @@
 #include "DatabaseError.h"
 #include "FileLookup.h"
 #include "FileReplace.h"
+#include "PostingJournal.h"
 #include "Launcher.h"
 #include "OutsidePrograms.h"
 #include "PrintCommands.h"
@@ -423,6 +424,7 @@ void TFoKepernyo::onActivated() {
 
 void TFoKepernyo::firstActivation() {
     showStartUpWarnings();
+    postingexport::finishInterrupted(s_.formDB->DB1, s_.ini.workstationNumber, s_.companyFolder, s_.programFolder);
     auto basicSettings = [this](const QString& firstLine) {
         TFormBasicSettings dialog(firstLine, this);
         dialog.companyDataButton()->setEnabled(true);

@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "SqlSteps.h"
+#include "SqlTransaction.h"
 #include "TUniSQLQuery.h"
 
 #include <memory>
@@ -55,49 +56,6 @@ QList<Line> readLines(TUniSQLDatabase& db, const QString& where, const invsql::P
     return out;
 }
 
-/// autocommit off for the life of the object (and, with `lockTable`, that table locked for
-/// writing); commit() makes the work stick, anything else rolls it back. UNLOCK TABLES would
-/// commit, so the rollback comes before the lock goes.
-class Transaction {
-public:
-    explicit Transaction(TUniSQLDatabase& db, const QString& lockTable = {}) : db_(db) {
-        invsql::exec(db_, QStringLiteral("set autocommit = 0"));
-        try {
-            if (!lockTable.isEmpty()) lock_ = std::make_unique<invsql::WriteLock>(db_, QStringList{lockTable});
-        } catch (...) {
-            restore();
-            throw;
-        }
-    }
-    ~Transaction() {
-        try {
-            if (!done_) invsql::exec(db_, QStringLiteral("rollback"));
-        } catch (...) {
-            // A connection that cannot roll back is broken: the server rolls back with it.
-        }
-        lock_.reset();
-        restore();
-    }
-    void commit() {
-        invsql::exec(db_, QStringLiteral("commit"));
-        done_ = true;
-        if (lock_) lock_->release();
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-private:
-    void restore() {
-        try {
-            invsql::exec(db_, QStringLiteral("set autocommit = 1"));
-        } catch (...) {
-        }
-    }
-    TUniSQLDatabase& db_;
-    std::unique_ptr<invsql::WriteLock> lock_;
-    bool done_ = false;
-};
-
 void setVoucher(TUniSQLDatabase& db, qint64 invoice, const QString& number, const QString& suffixText) {
     const qint64 n = invsql::exec(db,
                                   QStringLiteral("update SZLAFEJ set PNZBSZ = ':PPNZBSZ', PNZBSZPER = ':PSUFFIX' "
@@ -124,7 +82,7 @@ bool upgradeColumns(TUniSQLDatabase& db) {
     }
     if (!invsql::columnsOf(db, QStringLiteral("SZLAFEJ")).contains(kMarker, Qt::CaseInsensitive)) return altered;
     {
-        Transaction t(db);
+        invsql::Transaction t(db);
         // Older versions kept the voucher number in MEGJ1.
         invsql::exec(db, QStringLiteral("update SZLAFEJ set PNZBSZ = left(coalesce(MEGJ1, ''), 10), PNZBSZPER = ''"));
         TUniSQLQuery q;
@@ -217,7 +175,7 @@ Result save(TUniSQLDatabase& db, const QDate& date, int workstation, const QStri
         return {Outcome::Changed,
                 QStringLiteral("Egy pénztár bizonylathoz legfeljebb %1 számla tartozhat.").arg(kMaxInvoices)};
 
-    Transaction t(db, QStringLiteral("SZLAFEJ"));
+    invsql::Transaction t(db, QStringLiteral("SZLAFEJ"));
     if ((oldNumber.isEmpty() || number != oldNumber) && numberUsed(db, number)) return {Outcome::Duplicate, {}};
     // Every listed invoice must still be free (or of the voucher being changed): another
     // workstation may have given it a voucher since the list was read.

@@ -4,7 +4,10 @@
 #include "FileLookup.h"
 #include "FileReplace.h"
 #include "IniOverlay.h"
+#include "PostingJournal.h"
 #include "Prompt.h"
+#include "SqlSteps.h"
+#include "SqlTransaction.h"
 #include "TUniSQLQuery.h"
 
 #include <QDir>
@@ -12,12 +15,19 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <unistd.h>
+
 namespace postingexport {
 
 namespace {
 
 const QString kIni = QStringLiteral("INI");
 std::function<void(QIODevice&)> g_afterInvoice;
+std::function<void(const char*)> g_step;
+
+void step(const char* name) {
+    if (g_step) g_step(name);
+}
 
 QString num(qint64 v) { return QString::number(v); }
 
@@ -153,17 +163,18 @@ bool checkConsistency(TUniSQLDatabase& db, const std::vector<RangeRow>& rows, bo
         "or K.KP_NAPLO is null or K.KP_NAPLO < '0' or K.KP_T is null or K.KP_T < '0' or K.KP_K is null or K.KP_K < '0' "
         "or K.B_NAPLO is null or K.B_NAPLO < '0' or K.B_T is null or K.B_T < '0' or K.B_K is null or K.B_K < '0') "
         "order by T.CIKKSZ"));
+    // A NULL voucher number (invoices older than the column) is no voucher, like an empty one.
     auto unfinished = query(db, QStringLiteral(
         "select SZLASZAM, SZLAJEL from SZLAFEJ where SZLASZAM between :PSZLASZAM1 and :PSZLASZAM2 "
         "and ((STORNO = 'F' and SZLAJEL = 0) :PFELT) order by SZLASZAM"));
     unfinished->SetParam(QStringLiteral("PFELT"),
-                         voucherRequired ? QStringLiteral(" or (PNZBSZ = '' and FIZMOD = 1)") : QString());
+                         voucherRequired ? QStringLiteral(" or (coalesce(PNZBSZ, '') = '' and FIZMOD = 1)") : QString());
     auto oneOff = query(db, QStringLiteral(
         "select distinct CIKKSZ, SZLASZAM from SZLATET where SZLASZAM between :PSZLASZAM1 and :PSZLASZAM2 "
         "and CIKKSZ = '-e' order by SZLASZAM"));
     auto related = query(db, QStringLiteral(
         "select K.SZLASZAM, K.SZLAJEL from SZLAFEJ F, SZLAFEJ K where F.SZLASZAM between :PSZLASZAM1 and "
-        ":PSZLASZAM2 and F.STORNOKOD = '1' and K.SZLASZAM = F.KAPCSBIZ and (K.SZLAJEL = 0 or (K.PNZBSZ = '' "
+        ":PSZLASZAM2 and F.STORNOKOD = '1' and K.SZLASZAM = F.KAPCSBIZ and (K.SZLAJEL = 0 or (coalesce(K.PNZBSZ, '') = '' "
         "and K.FIZMOD = 1)) order by K.SZLASZAM"));
     auto posted = query(db, QStringLiteral(
         "select SZLASZAM from SZLAFEJ where SZLASZAM between :PSZLASZAM1 and :PSZLASZAM2 and FLAGS is not null "
@@ -236,8 +247,14 @@ bool checkConsistency(TUniSQLDatabase& db, const std::vector<RangeRow>& rows, bo
 }
 
 void setAfterInvoiceHook(std::function<void(QIODevice&)> hook) { g_afterInvoice = std::move(hook); }
+void setStepHook(std::function<void(const char*)> hook) { g_step = std::move(hook); }
 
 ExportResult runExport(TUniSQLDatabase& db, const std::vector<RangeRow>& rows, const ExportOptions& options) {
+    ensureJournalTable(db);
+    // A run killed after its commit is finished before this one writes over its temporary file.
+    IniFile noSettings; // without a settings file the ranges are the caller's to store
+    finishInterrupted(db, options.workstation, options.settings ? *options.settings : noSettings);
+
     ExportResult result;
     QList<QString> flags;
     const QFileInfo target(options.path);
@@ -248,6 +265,7 @@ ExportResult runExport(TUniSQLDatabase& db, const std::vector<RangeRow>& rows, c
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw posting::WriteError(
             QStringLiteral("A feladás fájl nem hozható létre: %1 (%2)").arg(temporary, file.errorString()).toStdString());
+    JournalEntry entry;
     try {
         posting::PostingFileWriter writer(db, file, options.writer);
         writer.writeHead();
@@ -266,44 +284,66 @@ ExportResult runExport(TUniSQLDatabase& db, const std::vector<RangeRow>& rows, c
                 result.exported << h.number;
                 flags << select->fieldByName(QStringLiteral("FLAGS"))->asString();
                 if (g_afterInvoice) g_afterInvoice(file);
+                step("invoice");
             }
             select->close();
         }
         writer.writeTail();
-        if (!file.flush()) throw posting::WriteError(file.errorString().toStdString());
+        if (!file.flush() || ::fsync(file.handle()) != 0)
+            throw posting::WriteError(QStringLiteral("Hiba a feladás fájl írása közben: %1").arg(file.errorString()).toStdString());
         file.close();
         if (file.error() != QFileDevice::NoError) throw posting::WriteError(file.errorString().toStdString());
-        QString error;
-        if (!filereplace::moveReplacing(temporary, target.absoluteFilePath(), &error))
-            throw posting::WriteError(error.toStdString());
+        step("written");
+
+        // The file is complete: its marks and the record of the export are committed as one.
+        entry.workstation = options.workstation;
+        entry.target = target.absoluteFilePath();
+        entry.temporary = temporary;
+        entry.checksum = fileChecksum(temporary);
+        entry.ranges = rangeSettings(rows);
+        if (entry.checksum.isEmpty())
+            throw posting::WriteError(QStringLiteral("A feladás fájl nem olvasható vissza: %1").arg(temporary).toStdString());
+        invsql::Transaction transaction(db);
+        for (int i = 0; i < result.exported.size(); ++i) {
+            QString f = flags[i];
+            if (f.isEmpty()) f = QStringLiteral("F");
+            else f[0] = QLatin1Char('F');
+            const qint64 n = invsql::exec(db, QStringLiteral("update SZLAFEJ set FLAGS = ':PFLAGS' where SZLASZAM = :PSZLASZAM"),
+                                          {{QStringLiteral("PFLAGS"), f},
+                                           {QStringLiteral("PSZLASZAM"), QString::number(result.exported[i])}});
+            if (n > 0) entry.marks << qMakePair(result.exported[i], flags[i]);
+            else result.unmarked << result.exported[i];
+        }
+        step("marked");
+        entry.id = insertEntry(db, entry);
+        step("recorded");
+        transaction.commit();
     } catch (...) {
         file.close();
         QFile::remove(temporary);
         throw;
     }
+    step("committed");
 
-    // The file is complete: only now are its invoices marked as posted.
-    auto mark = query(db, QStringLiteral("update SZLAFEJ set FLAGS = ':PFLAGS' where SZLASZAM = :PSZLASZAM"));
-    for (int i = 0; i < result.exported.size(); ++i) {
-        QString f = flags[i];
-        if (f.isEmpty()) f = QStringLiteral("F");
-        else f[0] = QLatin1Char('F');
-        bool ok = false;
-        try {
-            mark->SetParam(QStringLiteral("PFLAGS"), f);
-            mark->SetParam(QStringLiteral("PSZLASZAM"), result.exported[i]);
-            mark->ExecSQL();
-            ok = mark->RowsAffected() > 0;
-        } catch (const EDatabaseError&) {
-        }
-        if (!ok) {
-            result.unmarked << result.exported[i];
-            prompt::error(QStringLiteral("HIBA!"),
-                          QStringLiteral("Hiba a történt a\"könyvelési feladásban szerepel\" jelzés beállítása közben. "
-                                         "Szla.szám: ") +
-                              QString::number(result.exported[i]));
-        }
+    QString error;
+    if (!filereplace::moveReplacing(temporary, entry.target, &error)) {
+        // The file never stood under its name: the marks go back with the record.
+        undoEntry(db, entry);
+        QFile::remove(temporary);
+        throw posting::WriteError(
+            QStringLiteral("A feladás fájl nem nevezhető át: %1 (%2)").arg(QDir::toNativeSeparators(entry.target), error).toStdString());
     }
+    step("renamed");
+    if (options.settings && !storeRanges(*options.settings, entry, &error)) prompt::error(QStringLiteral("HIBA!"), error);
+    step("stored");
+    setEntryState(db, entry.id, kDone);
+    step("done");
+
+    for (int number : result.unmarked)
+        prompt::error(QStringLiteral("HIBA!"),
+                      QStringLiteral("Hiba a történt a\"könyvelési feladásban szerepel\" jelzés beállítása közben. "
+                                     "Szla.szám: ") +
+                          QString::number(number));
     return result;
 }
 
@@ -330,12 +370,18 @@ bool runCommandLine(const QString& line) {
     return launcher::runAndWait(c.program, c.args) != -1;
 }
 
-void storeRows(IniFile& settings, const std::vector<RangeRow>& rows) {
+QList<QPair<QString, QString>> rangeSettings(const std::vector<RangeRow>& rows) {
+    QList<QPair<QString, QString>> out;
     for (const RangeRow& r : rows) {
         const QString suffix = r.common ? QString() : QString::number(r.method);
-        settings.writeString(kIni, QStringLiteral("SZLASZAMTOL") + suffix, r.lower.trimmed());
-        settings.writeString(kIni, QStringLiteral("SZLASZAMIG") + suffix, r.upper.trimmed());
+        out << qMakePair(QStringLiteral("SZLASZAMTOL") + suffix, r.lower.trimmed());
+        out << qMakePair(QStringLiteral("SZLASZAMIG") + suffix, r.upper.trimmed());
     }
+    return out;
+}
+
+void storeRows(IniFile& settings, const std::vector<RangeRow>& rows) {
+    for (const auto& [key, value] : rangeSettings(rows)) settings.writeString(kIni, key, value);
 }
 
 } // namespace postingexport

@@ -1,14 +1,16 @@
 #pragma once
 // The posting export: the settings file "Feladas.ini", the invoice-number range rows of the export
 // dialog, the checks before the export, writing the posting file (under a temporary name, renamed
-// when complete), the posted mark in FLAGS (set only once the file is complete), and the user's
-// RUN and ELLENOR command lines.
+// when complete), the posted mark in FLAGS (committed with the export's record only once the file
+// is complete, see PostingJournal.h), the ranges stored only after a successful export, and the
+// user's RUN and ELLENOR command lines.
 #include "IniFile.h"
 #include "Launcher.h"
 #include "PostingFile.h"
 #include "Tini.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -81,6 +83,10 @@ struct ExportOptions {
     posting::WriterOptions writer;
     bool storno = false;   ///< "STORNO számlákat átadni"
     QString path;          ///< the posting file
+    int workstation = 0;   ///< the export's record belongs to this workstation
+    /// "Feladas.ini": open records of a killed run are finished first; the rows' ranges are
+    /// written into it and saved once the file stands under its name. None: no ranges stored.
+    IniFile* settings = nullptr;
 };
 
 struct ExportResult {
@@ -88,15 +94,20 @@ struct ExportResult {
     QList<int> unmarked;    ///< those whose posted mark could not be set (reported already)
 };
 
-/// Writes the posting file of the rows' invoices and then marks them as posted. The file is
-/// written under a temporary name in the target's folder and renamed over the target only when
-/// complete; a failure (WriteError, EDatabaseError) leaves the old target as it was, removes the
-/// temporary file and marks nothing. A mark that fails is reported with the invoice number and the
-/// export goes on.
+/// Writes the posting file of the rows' invoices and marks them as posted. The file is written
+/// under a temporary name in the target's folder and synced; then the marks and the export's
+/// record are committed in one transaction, the file is renamed over the target, the ranges are
+/// stored and the record is closed. A failure before the commit (WriteError, EDatabaseError)
+/// leaves the old target as it was, removes the temporary file and marks nothing; a failed rename
+/// takes the marks back. A mark that matches no invoice is reported with the invoice number and
+/// the export goes on.
 ExportResult runExport(TUniSQLDatabase& db, const std::vector<RangeRow>& rows, const ExportOptions& options);
 
 /// For tests: called after each invoice is written, with the file being written.
 void setAfterInvoiceHook(std::function<void(QIODevice&)> hook);
+/// For tests: called at each step of runExport ("invoice" after each invoice, "written",
+/// "marked", "recorded", "committed", "renamed", "stored", "done").
+void setStepHook(std::function<void(const char* step)> hook);
 
 /// The command of a user's command line: run as given (program and arguments split as a shell
 /// would split words), through "/bin/sh -c" only when the line uses shell syntax (pipes,
@@ -106,7 +117,10 @@ launcher::Command commandOfLine(const QString& line);
 /// empty line. False when it could not be started.
 bool runCommandLine(const QString& line);
 
-/// Stores the dialog's values into the settings (not saved).
+/// The settings keys of the rows' ranges (SZLASZAMTOL/SZLASZAMIG, with the payment method for a
+/// row other than the common one) and their values.
+QList<QPair<QString, QString>> rangeSettings(const std::vector<RangeRow>& rows);
+/// Stores the rows' ranges into the settings (not saved).
 void storeRows(IniFile& settings, const std::vector<RangeRow>& rows);
 
 } // namespace postingexport

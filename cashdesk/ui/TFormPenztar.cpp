@@ -50,6 +50,9 @@ TFormPenztar::TFormPenztar(TUniSQLDatabase& db, QWidget* parent) : BaseDialog(pa
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     model_ = new DatasetModel(&query_, this);
     grid_->setModel(model_);
+    // Each column as wide as its heading and its values: a centred heading wider than its column
+    // is cut at both ends ("énztár_izonyla").
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     cursor_.attach(query_, *model_, *grid_);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (cursor_.syncing() || mode_ != Mode::Browse) return;

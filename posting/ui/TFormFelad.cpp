@@ -9,8 +9,10 @@
 #include "PostingExport.h"
 #include "Prompt.h"
 #include "StartUp.h"
+#include "WindowTreatment.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -60,9 +62,18 @@ TFormFelad::TFormFelad(QWidget* parent) : BaseDialog(parent) {
     connect(post, &QAction::triggered, this, &TFormFelad::openExport);
     QMenu* help = menu_->addMenu(QStringLiteral("&Súgó"));
     help->setObjectName(QStringLiteral("Sugo1"));
+    const QString folder = appContext()->programFolder;
+    connect(item(help, "Tartalom1", QStringLiteral("&Tartalom")), &QAction::triggered, this,
+            [folder] { windowtreatment::openHelp(folder, QStringLiteral("tartalom")); });
+    connect(item(help, "Kereses1", QStringLiteral("&Keresés.")), &QAction::triggered, this,
+            [folder] { windowtreatment::openHelp(folder, QStringLiteral("tartalom"), true); });
+    connect(item(help, "Sugohasznalata1", QStringLiteral("&Súgó használata")), &QAction::triggered, this,
+            [folder] { windowtreatment::openHelp(folder, QStringLiteral("sugo")); });
     connect(item(help, "Nevjegy1", QStringLiteral("&Névjegy")), &QAction::triggered, this, [] {
         prompt::message(QStringLiteral("Névjegy"), QStringLiteral("Bilvora - Könyvelési feladás"));
     });
+    connect(item(help, "Dokumentacio1", QStringLiteral("&Dokumentáció")), &QAction::triggered, this,
+            [folder] { windowtreatment::openHelp(folder, QStringLiteral("feladas")); });
 
     logo_ = new QLabel(this);
     logo_->setObjectName(QStringLiteral("Image1"));
@@ -80,8 +91,19 @@ TFormFelad::~TFormFelad() = default;
 void TFormFelad::runErrorFilter() {
     const StartUpResult& ctx = *appContext();
     const IniFile settings = postingexport::openSettings(ctx.companyFolder, ctx.programFolder);
-    const QString line = settings.readString(QStringLiteral("INI"), QStringLiteral("ELLENOR"));
-    if (!line.trimmed().isEmpty()) postingexport::runCommandLine(line);
+    const QString line = settings.readString(QStringLiteral("INI"), QStringLiteral("ELLENOR")).trimmed();
+    // The window stays open when there is nothing to run, and the user is told why.
+    if (line.isEmpty()) {
+        prompt::error(QStringLiteral("HIBA!"),
+                      QStringLiteral("Nincs megadva hibaszűrő parancs: a(z) %1 fájl [INI] szakaszának ELLENOR "
+                                     "kulcsa üres.")
+                          .arg(QDir::toNativeSeparators(settings.fileName())));
+        return;
+    }
+    if (!postingexport::runCommandLine(line)) {
+        prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A hibaszűrő parancs nem indítható: ") + line);
+        return;
+    }
     reject();
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "DatabaseError.h"
+#include "PostingJournal.h"
 #include "Prompt.h"
 #include "StartUp.h"
 
@@ -48,6 +49,12 @@ TFormFeladas::TFormFeladas(QWidget* parent) : BaseDialog(parent), programFolder_
     settings_ = postingexport::openSettings(ctx.companyFolder, ctx.programFolder, &error);
     if (!error.isEmpty()) prompt::error(QStringLiteral("HIBA!"), error);
 
+    // A run killed after its commit is finished first, so the boxes follow its ranges.
+    try {
+        postingexport::finishInterrupted(ctx.formDB->DB1, ctx.ini.workstationNumber, settings_);
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+    }
     rows_ = std::make_unique<postingexport::TfizmodFeladas>(ctx.ini);
     rows_->fill(ctx.formDB->DB1, settings_);
 
@@ -131,8 +138,9 @@ void TFormFeladas::browse() {
     xmlName_->setText(QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".xml") : chosen);
 }
 
-void TFormFeladas::storeSettings() {
-    postingexport::storeRows(settings_, rows_->rows());
+void TFormFeladas::storeSettings(bool ranges) {
+    // The ranges move forward only with an export that was made: a failed one is offered again.
+    if (ranges) postingexport::storeRows(settings_, rows_->rows());
     settings_.writeString(kIni, QStringLiteral("EV"), year_->text());
     settings_.writeString(kIni, QStringLiteral("XMLNEV"), xmlName_->text());
     settings_.writeString(kIni, QStringLiteral("STORNOTIS"), storno_->isChecked() ? QStringLiteral("IGEN") : QStringLiteral("NEM"));
@@ -163,7 +171,7 @@ bool TFormFeladas::runExport() {
         prompt::error(QStringLiteral("HIBA!"), e.message());
         return false;
     }
-    storeSettings();
+    storeSettings(false);
 
     postingexport::ExportOptions o;
     o.writer.year = year_->text();
@@ -175,6 +183,8 @@ bool TFormFeladas::runExport() {
     o.writer.numberWidth = ctx.ini.BIZSZAMW;
     o.storno = storno_->isChecked();
     o.path = xmlName_->text().trimmed();
+    o.workstation = ctx.ini.workstationNumber;
+    o.settings = &settings_;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         postingexport::runExport(db, rows_->rows(), o);
@@ -190,6 +200,6 @@ bool TFormFeladas::runExport() {
     QApplication::restoreOverrideCursor();
     if (!run_->text().trimmed().isEmpty() && runIt_->isChecked()) postingexport::runCommandLine(run_->text());
     prompt::message(QStringLiteral("Üzenet"), QStringLiteral("Feladás elkészült."));
-    storeSettings();
+    storeSettings(true);
     return true;
 }

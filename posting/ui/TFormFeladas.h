@@ -38,7 +38,8 @@ private:
         QLabel* label;
     };
     void browse();
-    void storeSettings();
+    /// Writes the dialog's values into "Feladas.ini"; the ranges only with `ranges`.
+    void storeSettings(bool ranges);
 
     QString programFolder_;
     IniFile settings_;

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -110,6 +111,22 @@ TEST_F(ScreenTest, NewVoucherChangeAndDelete) {
     EXPECT_EQ(prompts.texts().first(), "Törölni akarja ezt a pénztár bizonylat számot?");
     EXPECT_EQ(scalar("select count(*) from SZLAFEJ where PNZBSZ <> ''"), "0");
     EXPECT_EQ(w.grid()->model()->rowCount(), 0);
+}
+
+TEST_F(ScreenTest, VoucherGridHeadingsAreWhole) {
+    tdb.exec("update SZLAFEJ set PNZBSZ = 'K1' where SZLASZAM = 101");
+    TFormPenztar w(db());
+    w.show();
+    QApplication::processEvents();
+    const QHeaderView* header = w.grid()->horizontalHeader();
+    ASSERT_EQ(w.grid()->model()->columnCount(), 3);
+    for (int c = 0; c < 3; ++c) {
+        const QString label = w.grid()->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << label.toStdString();
+        EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), header->viewport()->width())
+            << label.toStdString();
+    }
+    EXPECT_EQ(w.grid()->model()->headerData(2, Qt::Horizontal).toString(), "pénztár_izonylat");
 }
 
 TEST_F(ScreenTest, SettingsScreenOffersTheCashDesksAndStoresTheChoice) {

@@ -1,10 +1,15 @@
 // The posting export's logic against the test server: the range rows, the checks, the storno
-// choice, the posted mark set only once the file is complete, a write failure in the middle, and
-// the user's command lines.
+// choice, the posted mark set only once the file is complete (write failures in the middle, at
+// the tail and at the rename), the export killed at each of its steps, and the user's command
+// lines.
 #include "PostingFixture.h"
 
 #include "PostingExport.h"
+#include "PostingJournal.h"
 #include "Scripted.h"
+
+#include <QProcess>
+#include <QSet>
 
 using namespace posttest;
 
@@ -163,6 +168,173 @@ TEST_F(ExportTest, WriteFailureInTheMiddleMarksNothingAndKeepsTheOldFile) {
     EXPECT_EQ(postingexport::runExport(db(), r.rows(), options()).exported, (QList<int>{1, 2, 3}));
     EXPECT_EQ(flags(), (QStringList{"1|F", "2|F", "3|F"}));
     EXPECT_TRUE(testsupport::readFile(path).endsWith("</FELADAS>\r\n"));
+}
+
+TEST_F(ExportTest, NullVoucherNumberIsNoVoucher) {
+    invoice(1, 0, QStringLiteral("FIZMOD = 1, PNZBSZ = NULL"));
+    invoice(2, 0, QStringLiteral("FIZMOD = 1, PNZBSZ = 'K1'"));
+    invoice(3, 0, QStringLiteral("STORNOKOD = '1', KAPCSBIZ = 1"));
+    postingexport::TfizmodFeladas r = rows();
+    EXPECT_FALSE(postingexport::checkConsistency(db(), r.rows(), true));
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("KP számlának nincs pénztár bizonylata:1")});
+    // The related invoice of a cancelling invoice is checked whatever the voucher choice says.
+    prompts.asked.clear();
+    EXPECT_FALSE(postingexport::checkConsistency(db(), r.rows(), false));
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Ennek a kapcsolódó KP számlának nincs pénztár bizonylata: 1")});
+}
+
+TEST_F(ExportTest, FailureAtTheTailOrTheRenameMarksNothingAndKeepsTheOldFile) {
+    invoice(1, 0, QStringLiteral("FLAGS = 'xK'"));
+    invoice(2);
+    invoice(3);
+    postingexport::TfizmodFeladas r = rows();
+    const QString temporary = path + QStringLiteral(".part");
+    struct Case {
+        const char* name;
+        std::function<void(QIODevice&)> afterInvoice;
+        std::function<void(const char*)> step;
+    };
+    int written = 0;
+    const Case cases[] = {
+        // The device goes away after the last invoice: the tail cannot be written.
+        {"tail", [&](QIODevice& d) { if (++written == 3) d.close(); }, {}},
+        // The complete file vanishes before its rename: the rename fails for real.
+        {"rename", {}, [&](const char* step) { if (QByteArray(step) == "committed") QFile::remove(temporary); }},
+    };
+    for (const Case& c : cases) {
+        written = 0;
+        testsupport::writeFile(path, "previous export");
+        postingexport::setAfterInvoiceHook(c.afterInvoice);
+        postingexport::setStepHook(c.step);
+        EXPECT_THROW(postingexport::runExport(db(), r.rows(), options()), posting::WriteError) << c.name;
+        postingexport::setAfterInvoiceHook({});
+        postingexport::setStepHook({});
+        EXPECT_EQ(flags(), (QStringList{"1|xK", "2|", "3|"})) << c.name;
+        EXPECT_EQ(testsupport::readFile(path), QByteArray("previous export")) << c.name;
+        EXPECT_FALSE(QFile::exists(temporary)) << c.name;
+        EXPECT_EQ(tdb.scalar(QStringLiteral("select count(*) from FELADNAPLO where ALLAPOT = 'F'")), QStringLiteral("0"))
+            << c.name;
+    }
+}
+
+// The export killed at each of its steps, in a process of its own; after each kill the next start
+// finishes what the killed run committed. Each invoice reaches the accounting exactly once.
+struct KilledExport : ExportTest {
+    QString settingsPath = home.filePath(QStringLiteral("Feladas.ini"));
+    std::unique_ptr<QProcess> worker;
+
+    KilledExport() {
+        ini.firstNumbers.fill(ini.SZLASZAM0);
+        ini.computeNumberRanges();
+        for (int n = 1; n <= 4; ++n) invoice(n);
+    }
+    ~KilledExport() override {
+        if (worker && worker->state() != QProcess::NotRunning) {
+            worker->kill();
+            worker->waitForFinished(10000);
+        }
+    }
+    // Runs the worker, killed at its `killAt`-th step; the steps it reached.
+    QStringList run(int killAt) {
+        worker = std::make_unique<QProcess>();
+        worker->start(QStringLiteral(POSTING_EXPORT_WORKER), {tdb.name(), home.path(), QString::number(killAt)});
+        EXPECT_TRUE(worker->waitForFinished(60000));
+        const QByteArray errors = worker->readAllStandardError();
+        if (worker->exitStatus() == QProcess::NormalExit) {
+            EXPECT_EQ(worker->exitCode(), 0) << errors.constData();
+        }
+        return QString::fromLatin1(worker->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The invoice numbers of a posting file, in file order.
+    static QList<int> invoicesIn(const QByteArray& file) {
+        QList<int> out;
+        for (const QByteArray& line : file.split('\n'))
+            if (line.contains("<SZAMLA SZMSZAM=\"")) out << line.split('"').value(1).toInt();
+        return out;
+    }
+    QString lastExported() {
+        return IniFile(settingsPath).readString(QStringLiteral("INI"), QStringLiteral("SZLASZAMIG"));
+    }
+    QStringList posted() { return testsupport::column(db(), QStringLiteral("select SZLASZAM from SZLAFEJ where FLAGS like 'F%' order by 1")); }
+    // The next start of the program on this workstation.
+    void nextStart() {
+        IniFile settings(settingsPath);
+        postingexport::finishInterrupted(db(), 1, settings);
+    }
+};
+
+TEST_F(KilledExport, NothingIsPostedTwiceOrLost) {
+    const QStringList all{"1", "2", "3", "4"};
+    int kills = 0;
+    for (int killAt = 1;; ++killAt) {
+        SCOPED_TRACE(killAt);
+        exec(QStringLiteral("update SZLAFEJ set FLAGS = ''"));
+        exec(QStringLiteral("drop table if exists FELADNAPLO"));
+        testsupport::writeFile(settingsPath, "[INI]\r\nSZLASZAMIG=-1\r\n");
+        testsupport::writeFile(path, "previous export");
+        QFile::remove(path + QStringLiteral(".part"));
+        prompts.asked.clear();
+
+        const QStringList steps = run(killAt);
+        if (steps.value(steps.size() - 1) == QLatin1String("DONE")) {
+            EXPECT_EQ(worker->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(posted(), all);
+            EXPECT_EQ(invoicesIn(testsupport::readFile(path)), (QList<int>{1, 2, 3, 4}));
+            break;
+        }
+        ASSERT_EQ(worker->exitStatus(), QProcess::CrashExit) << steps.join(QLatin1Char(' ')).toStdString();
+        ++kills;
+        const QString killedAt = steps.value(steps.size() - 1);
+        nextStart();
+
+        QList<int> delivered;
+        const QByteArray file = testsupport::readFile(path);
+        if (file != "previous export") {
+            // The killed run's file stands whole under its name, its invoices marked, its range
+            // stored, so the next export starts after it.
+            EXPECT_TRUE(file.endsWith("</FELADAS>\r\n")) << killedAt.toStdString();
+            EXPECT_EQ(posted(), all) << killedAt.toStdString();
+            EXPECT_EQ(lastExported(), QStringLiteral("4")) << killedAt.toStdString();
+            delivered += invoicesIn(file);
+        } else {
+            // Nothing of the killed run counts: no mark, the range offered again.
+            EXPECT_EQ(posted(), QStringList{}) << killedAt.toStdString();
+            EXPECT_EQ(lastExported(), QStringLiteral("-1")) << killedAt.toStdString();
+        }
+        EXPECT_EQ(tdb.scalar(QStringLiteral("select count(*) from FELADNAPLO where ALLAPOT = 'F'")), QStringLiteral("0"));
+
+        // The next export, from the range the dialog would offer now.
+        IniFile settings(settingsPath);
+        postingexport::TfizmodFeladas r(ini);
+        r.fill(db(), settings);
+        if (r.rows()[0].lower.toInt() <= r.rows()[0].upper.toInt()) {
+            postingexport::ExportOptions o = options();
+            o.workstation = 1;
+            o.settings = &settings;
+            postingexport::runExport(db(), r.rows(), o);
+            delivered += invoicesIn(testsupport::readFile(path));
+        }
+        std::sort(delivered.begin(), delivered.end());
+        EXPECT_EQ(delivered, (QList<int>{1, 2, 3, 4})) << "killed at " << killedAt.toStdString();
+        EXPECT_EQ(posted(), all);
+    }
+    // Every step was cut once: four invoices and the seven steps after them.
+    EXPECT_EQ(kills, 11);
+}
+
+TEST_F(KilledExport, FileLostAfterTheCommitTakesTheMarksBack) {
+    testsupport::writeFile(settingsPath, "[INI]\r\nSZLASZAMIG=-1\r\n");
+    exec(QStringLiteral("update SZLAFEJ set FLAGS = 'xK' where SZLASZAM = 2"));
+    QStringList steps;
+    for (int k = 1; !steps.contains(QStringLiteral("committed")); ++k) steps = run(k);
+    ASSERT_EQ(steps.last(), QStringLiteral("committed"));
+    EXPECT_EQ(posted(), (QStringList{"1", "2", "3", "4"}));
+    QFile::remove(path + QStringLiteral(".part"));
+    nextStart();
+    EXPECT_EQ(flags(), (QStringList{"1|", "2|xK", "3|", "4|"}));
+    EXPECT_EQ(lastExported(), QStringLiteral("-1"));
+    EXPECT_TRUE(prompts.wasAsked(QStringLiteral("A számlák könyvelési jelzése visszaállt")));
+    EXPECT_EQ(tdb.scalar(QStringLiteral("select ALLAPOT from FELADNAPLO")), QStringLiteral("V"));
 }
 
 TEST(PostingCommands, LinesRunAsGiven) {

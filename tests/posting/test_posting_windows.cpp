@@ -1,14 +1,18 @@
 // The posting main window and the export dialog driven offscreen: the range rows, the export with
-// its file, posted marks, settings and command, and the error filter command.
+// its file, posted marks, settings and command, a failed export that keeps the ranges, the error
+// filter command and the help menu.
 #include "MasterDataFixture.h"
 
 #include "TFormFelad.h"
 #include "TFormFeladas.h"
+#include "TFormSugo.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTextBrowser>
 #include <QTest>
 
 using namespace mdtest;
@@ -88,12 +92,64 @@ TEST_F(PostingWindowsTest, MainWindowMenuAndErrorFilter) {
     for (QAction* a : w.menu()->actions()) menus << a->text();
     EXPECT_EQ(menus, (QStringList{"&Beállitások", "&Kilépés", "&Hiba szűrés", "&Feladás", "&Súgó"}));
     EXPECT_EQ(w.findChild<QAction*>(QStringLiteral("Feladas1"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    QStringList help;
+    for (QAction* a : w.findChild<QMenu*>(QStringLiteral("Sugo1"))->actions()) help << a->text();
+    EXPECT_EQ(help, (QStringList{"&Tartalom", "&Keresés.", "&Súgó használata", "&Névjegy", "&Dokumentáció"}));
     w.findChild<QAction*>(QStringLiteral("Hibaszures1"))->trigger();
     ASSERT_EQ(launched.calls.size(), 1);
     EXPECT_EQ(launched.calls[0].command.program, QStringLiteral("ellenor"));
     EXPECT_EQ(launched.calls[0].command.args, QStringList{QStringLiteral("a b")});
     EXPECT_TRUE(launched.calls[0].waited);
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(PostingWindowsTest, ErrorFilterWithoutCommandSaysSoAndStays) {
+    writeFile(settingsPath(), "[INI]\r\nELLENOR=  \r\n");
+    TFormFelad w;
+    w.show();
+    w.findChild<QAction*>(QStringLiteral("Hibaszures1"))->trigger();
+    EXPECT_TRUE(launched.calls.isEmpty());
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].text.startsWith(QStringLiteral("Nincs megadva hibaszűrő parancs"))) << prompts.asked[0].text.toStdString();
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(PostingWindowsTest, HelpMenuOpensTheGuide) {
+    QDir().mkpath(QDir(ctx.programFolder).filePath(QStringLiteral("help")));
+    writeFile(QDir(ctx.programFolder).filePath(QStringLiteral("help/bilvora.html")),
+              "<html><body><h2 id=\"tartalom\">Tartalom</h2><p>Feladás</p></body></html>");
+    TFormFelad w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.findChild<QAction*>(QStringLiteral("Tartalom1"))->trigger();
+    auto* guide = w.findChild<TFormSugo*>();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->browser()->toPlainText().contains(QStringLiteral("Feladás")));
+    EXPECT_EQ(guide->topic(), QStringLiteral("tartalom"));
+    EXPECT_TRUE(prompts.asked.isEmpty());
+}
+
+TEST_F(PostingWindowsTest, FailedExportKeepsTheRangesForTheNextOne) {
+    writeFile(settingsPath(), "[INI]\r\nSZLASZAMIG=1\r\nEV=2026\r\nXMLNEV=" +
+                                  home.filePath(QStringLiteral("ki.xml")).toUtf8() + "\r\n");
+    {
+        TFormFeladas d;
+        d.show();
+        postingexport::setAfterInvoiceHook([](QIODevice& device) { device.close(); });
+        EXPECT_FALSE(d.runExport());
+        postingexport::setAfterInvoiceHook({});
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_TRUE(prompts.asked[0].text.startsWith(QStringLiteral("Hiba a feladás fájl írása közben")))
+            << prompts.asked[0].text.toStdString();
+    }
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from SZLAFEJ where FLAGS like 'F%'")), QStringList{"0"});
+    const IniFile settings(settingsPath());
+    EXPECT_EQ(settings.readString(QStringLiteral("INI"), QStringLiteral("SZLASZAMIG")), QStringLiteral("1"));
+    // The dialog offers the failed range again.
+    TFormFeladas again;
+    EXPECT_EQ(again.lowerBox(0)->text(), QStringLiteral("2"));
+    EXPECT_EQ(again.upperBox(0)->text(), QStringLiteral("3"));
 }
 
 } // namespace
