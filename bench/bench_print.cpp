@@ -325,7 +325,9 @@ int main(int argc, char** argv) {
         return printing::Format(v, m, [&h](const QString& n) { return h.lookup(n); });
     });
     render::RenderSettings settings;
-    settings.paperHeight = render::LayoutHolder::kPdfPageHeight; // the recorder run breaks its pages as a PDF run does
+    // A paper whose PDF page is US Letter (0.31 points a unit), the page of the direct writer.
+    settings.paperWidth = 1974;
+    settings.paperHeight = 2554;
     h.setSettings(settings);
 
     const std::vector<render::Page> reference = holderRun(h, holderPdf);

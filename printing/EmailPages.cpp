@@ -11,9 +11,6 @@
 namespace email {
 
 QString pageFileName(int n) {
-    return QStringLiteral("Lap%1.png").arg(n);
-}
-QString pageAttachmentName(int n) {
     return QStringLiteral("LAP%1.PNG").arg(n);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The pages of an e-mailed invoice copy as files of the program folder: one PNG image per page
-// ("Lap1.png", "Lap2.png", ...), the HTML index "LAPOK.HTM" that shows them one below the other,
+// ("LAP1.PNG", "LAP2.PNG", ...), the HTML index "LAPOK.HTM" that shows them one below the other,
 // and the whole copy as one PDF ("SZAMLA.PDF"), all drawn from the recorded pages of the copy.
 // The files stay until the next e-mailed copy overwrites them.
 #include "RenderHolder.h"
@@ -18,13 +18,10 @@ inline constexpr const char* kIndexName = "LAPOK.HTM";
 inline constexpr const char* kPdfName = "SZAMLA.PDF";
 /// Resolution of the page images.
 inline constexpr int kImageDpi = 150;
-/// Width of the paper of the recorded pages, in layout units (A4).
-inline constexpr int kPaperWidth = 2100;
 
-/// "Lap" + n + ".png": the file of page n (from 1).
+/// "LAP" + n + ".PNG": page n (from 1), the same name for its file, its attachment and its image
+/// in "LAPOK.HTM", so the index shows the attached images (mail programs match names exactly).
 QString pageFileName(int n);
-/// The name page n is attached under: "LAP" + n + ".PNG".
-QString pageAttachmentName(int n);
 
 /// The bytes of "LAPOK.HTM" for `pages` pages, one item a line (CR LF).
 QByteArray indexHtml(int pages);

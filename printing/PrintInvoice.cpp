@@ -162,19 +162,12 @@ void readLanguageTexts(PrintContext& ctx, const QString& language) {
     if (!path.isEmpty()) ctx.ini.readLanguageFile(path, ctx.programFolder);
 }
 
-/// The issuer's bank line for payment method `method`: BANK<method> when set, else entry 20.
-QString bankLine(const Tini& ini, int method) {
-    if (method >= 0 && method < Tini::kBanks && !ini.banks[std::size_t(method)].isEmpty())
-        return ini.banks[std::size_t(method)];
-    return ini.banks[Tini::kBanks - 1].isEmpty() ? ini.BANK : ini.banks[Tini::kBanks - 1];
-}
-
 void setIssuerLines(PrintContext& ctx, int method) {
     render::LayoutHolder& h = ctx.holder;
     h.set(QStringLiteral("SZNEV1"), ctx.ini.SZNEV1);
     h.set(QStringLiteral("SZNEV2"), ctx.ini.SZNEV2);
     h.set(QStringLiteral("SZNEV3"), ctx.ini.SZNEV3);
-    h.set(QStringLiteral("SZNEV4"), bankLine(ctx.ini, method));
+    h.set(QStringLiteral("SZNEV4"), ctx.ini.bankLine(method));
     h.set(QStringLiteral("SZNEV5"), ctx.ini.ADOSZ);
 }
 
@@ -396,19 +389,18 @@ bool printInvoice(PrintContext& ctx, const InvoiceJob& job, PrintOutcome* outcom
 
     if (!holder.startRun(job.pdfPath, error)) return false;
 
-    // The copy is counted only once the run (and its PDF) could start.
+    // A paper copy shows the number it will have, and is counted only after it was drawn whole
+    // and handed to the printer (below): a missing picture or a failing printer leaves the
+    // counter as it was, so the next print is still the original.
     QString pld;
     QString pldCaption;
     if (h.draft) {
         pld = job.copyMode == CopyMode::Count ? resetCopies(ctx.db, h.number) : QStringLiteral("0");
     } else {
-        int n = 0;
-        switch (job.copyMode) {
-        case CopyMode::Count: pld = countCopy(ctx.db, h.number); n = pld.trimmed().toInt(); break;
-        case CopyMode::Current: n = nextCopyNumber(ctx.db, h.number) - 1; pld = QString::number(n).rightJustified(3); break;
-        case CopyMode::Next: n = nextCopyNumber(ctx.db, h.number); pld = QString::number(n).rightJustified(3); break;
-        }
+        const int n = nextCopyNumber(ctx.db, h.number) - (job.copyMode == CopyMode::Current ? 1 : 0);
+        pld = QString::number(n).rightJustified(3);
         pldCaption = copyCaption(ctx.ini, n);
+        out.copyNumber = n;
     }
 
     // Header columns, then the computed values over them.
@@ -600,6 +592,19 @@ bool printInvoice(PrintContext& ctx, const InvoiceJob& job, PrintOutcome* outcom
     holder.drawClosingBand();
     const bool ok = holder.endRun(error);
     out.pages = holder.pageCount();
+    // Counted even when only the PDF failed afterwards: the paper copy exists.
+    if (!h.draft && job.copyMode == CopyMode::Count && holder.runComplete() &&
+        (!job.reachedPrinter || job.reachedPrinter())) {
+        const int count = countCopy(ctx.db, h.number).trimmed().toInt();
+        out.counted = true;
+        if (count != out.copyNumber && ctx.warn)
+            ctx.warn(QStringLiteral("FIGYELEM!"),
+                     QStringLiteral("A(z) %1 számlát közben egy másik gépen is nyomtatták: a most nyomtatott "
+                                    "példányon %2. példány áll, a példányszámláló %3.")
+                         .arg(invoiceNumberText(h.number, ctx.ini.BETUJEL, ctx.ini.BIZSZAMW))
+                         .arg(out.copyNumber)
+                         .arg(count));
+    }
     return ok;
 }
 

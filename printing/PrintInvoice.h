@@ -36,7 +36,8 @@ struct PrintContext {
 
 /// How the copy number of a final invoice is taken.
 enum class CopyMode {
-    Count,   ///< printing on paper: the counter grows by one (a draft resets it to 0)
+    Count,   ///< printing on paper: the copy gets the next number, and the counter grows by one
+             ///< once the copy was drawn whole and reached the printer (a draft resets it to 0)
     Current, ///< PDF or e-mail only: the count as it stands
     Next,    ///< archiving: the number the next printed copy would get, nothing counted
 };
@@ -54,6 +55,9 @@ struct InvoiceJob {
     bool addLabel = true;
     /// Refuses to print when the chosen layout file does not exist (instead of empty pages).
     bool requireLayout = false;
+    /// CopyMode::Count: asked once the copy was drawn whole; the copy is counted only when it
+    /// says that every document of the copy was handed to the printer. Unset: counted then.
+    std::function<bool()> reachedPrinter;
 };
 
 struct PrintOutcome {
@@ -61,6 +65,8 @@ struct PrintOutcome {
     bool layoutFound = false; ///< false: it does not exist (pages without content)
     int printerSetting = 2;   ///< saved printer setting of the first page: 1 cheque form, 2 plain
     int pages = 0;
+    int copyNumber = 0;       ///< the copy number printed on it (0: a draft, or none yet)
+    bool counted = false;     ///< the copy counter grew by this copy
 };
 
 // ---- Pieces with a rule of their own -------------------------------------------------------------
@@ -89,7 +95,8 @@ CashRounding cashRounding(double payable);
 QString copyKey(qint64 number);
 /// The copies printed so far plus one (1 when the invoice was never printed as final).
 int nextCopyNumber(TUniSQLDatabase& db, qint64 number);
-/// Counts one printed copy; returns the new count right-aligned in 3.
+/// Counts one printed copy; returns the new count right-aligned in 3. Call it only once the copy
+/// reached the printer.
 QString countCopy(TUniSQLDatabase& db, qint64 number);
 /// Sets the count of a draft to 0; returns "  0".
 QString resetCopies(TUniSQLDatabase& db, qint64 number);

@@ -18,6 +18,17 @@ namespace {
 
 const QString kSection = QStringLiteral("PRNINI");
 
+/// The pages break on the paper of the printer of `setting`.
+void usePaper(render::LayoutHolder& holder, const RunHooks& hooks, int setting) {
+    if (!hooks.paper) return;
+    const QSize paper = hooks.paper(setting);
+    if (paper.width() <= 0 || paper.height() <= 0) return;
+    render::RenderSettings s = holder.settings();
+    s.paperWidth = paper.width();
+    s.paperHeight = paper.height();
+    holder.setSettings(s);
+}
+
 } // namespace
 
 QString printSettingsPath(const QString& companyFolder) { return findFile(companyFolder, QStringLiteral("BLV.INI")); }
@@ -121,12 +132,15 @@ bool runPrint(PrintContext& ctx, const PrintPlan& plan, const PrintChoice& choic
     auto one = [&](int index, const QString& language, bool withPdf) {
         if (r.rendered > 0 && hooks.wait) hooks.wait(plan.waitSeconds);
         copyIndex = index;
+        usePaper(holder, hooks, printerSettingFor(plan.method, index, 1));
         InvoiceJob job;
         job.number = plan.number;
         job.copyIndex = index;
         job.totalCopies = total;
         job.language = language;
         job.copyMode = choice.toPrinter ? CopyMode::Count : CopyMode::Current;
+        // Counted only when every document of the copy reached the printer.
+        job.reachedPrinter = [&] { return bool(hooks.print) && !printFailed; };
         job.pdfPath = (choice.pdf && withPdf) ? pdfPath : QString();
         job.customTitle = choice.customTitle;
         PrintOutcome out;
@@ -143,8 +157,10 @@ bool runPrint(PrintContext& ctx, const PrintPlan& plan, const PrintChoice& choic
         return true;
     };
 
+    // The PDF is written once, by the first copy: written again by every copy it would end up
+    // holding the last one ("2. Példány") instead of the original.
     for (int i = 1; i <= choice.copies; ++i) {
-        if (!one(i, choice.language, true)) {
+        if (!one(i, choice.language, i == 1)) {
             if (result) *result = r;
             return false;
         }
@@ -191,6 +207,7 @@ bool runEnvelopes(PrintContext& ctx, const PrintPlan& plan, const PrintChoice& c
     bool ok = true;
     for (int i = 1; ok && i <= choice.copies; ++i) {
         if (i > 1 && hooks.wait) hooks.wait(plan.waitSeconds);
+        usePaper(ctx.holder, hooks, 2);
         QString e;
         if (!printEnvelope(ctx, plan.number, choice.language, &e)) {
             if (error) *error = e;

@@ -6,6 +6,7 @@
 // The settings live in [PRNINI] of the company's "BLV.INI".
 #include "PrintInvoice.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -91,6 +92,9 @@ struct RunHooks {
     std::function<void(int seconds)> wait;
     /// The e-mail step: called after the copy chosen by emailsCopy() has been rendered.
     std::function<void(const EmailCopy& copy)> email;
+    /// The paper of the printer of a setting, in layout units (0.1 mm): the pages of a copy break
+    /// on the paper of the printer its first page goes to. Unset: the holder's settings stand.
+    std::function<QSize(int setting)> paper;
 };
 
 struct RunResult {
@@ -99,9 +103,10 @@ struct RunResult {
 };
 
 /// Renders the copies of `choice`: the copies in the chosen language, then (only when printing on
-/// paper) the extra Hungarian copies, each counted when it goes to the printer, with the wait
-/// between copies. The PDF (when asked for) is written by the copies of the chosen language. False, with the message, when a
-/// copy cannot be rendered or printed (the copies after it are not made). Throws EDatabaseError.
+/// paper) the extra Hungarian copies, with the wait between copies. A paper copy is counted once
+/// all of its pages were handed to the printer. The PDF (when asked for) holds the first copy of
+/// the run (the original on a first print). False, with the message, when a copy cannot be
+/// rendered or printed (the copies after it are not made). Throws EDatabaseError.
 bool runPrint(PrintContext& ctx, const PrintPlan& plan, const PrintChoice& choice, const RunHooks& hooks,
               RunResult* result, QString* error);
 

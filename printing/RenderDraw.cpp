@@ -141,7 +141,12 @@ DrawTargets::DrawTargets() = default;
 
 DrawTargets::~DrawTargets() { abandon(); }
 
-bool DrawTargets::begin(const QString& pdfPath, QString* error) {
+QSizeF DrawTargets::pdfPageSize(QSize paper) {
+    // Whole points (a page size keeps whole points), rounded up so the paper's edge stays on it.
+    return QSizeF(std::max(612.0, std::ceil(paper.width() * kPdfFactor)), std::max(792.0, std::ceil(paper.height() * kPdfFactor)));
+}
+
+bool DrawTargets::begin(const QString& pdfPath, QSize paper, QString* error) {
     abandon();
     pages_.clear();
     lastHeight_ = QFontMetrics(recorderFont(QStringLiteral("Times New Roman"), 0, 4, 1.0)).height();
@@ -155,7 +160,10 @@ bool DrawTargets::begin(const QString& pdfPath, QString* error) {
     }
     pdf_ = std::make_unique<QPdfWriter>(pdfFile_.get());
     pdf_->setResolution(72);
-    pdf_->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    const QSizeF page = pdfPageSize(paper);
+    const QPageSize size = page == QSizeF(612, 792) ? QPageSize(QPageSize::Letter)
+                                                    : QPageSize(page, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    pdf_->setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     pdf_->setCreator(QStringLiteral("Bilvora"));
     pdf_->setTitle(QStringLiteral("BILVORA"));
     pdfPainter_ = std::make_unique<QPainter>();

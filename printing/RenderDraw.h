@@ -5,8 +5,9 @@
 //   left of the paper, no transform). To print or show a page, play the picture onto a painter
 //   scaled by (device dots per 0.1 mm), for a QPrinter `painter.scale(dpi / 254.0, dpi / 254.0)`;
 //   pages are grouped into documents (printer jobs), see RenderHolder.h.
-// - the PDF: a US Letter page (612 x 792 points) drawn through QPdfWriter at 72 dpi, so that one
-//   device unit is a point; layout units become points by the factor 0.31.
+// - the PDF: drawn through QPdfWriter at 72 dpi, so that one device unit is a point; layout units
+//   become points by the factor 0.31. Its page is the paper at that factor, at least US Letter
+//   (612 x 792 points), so everything on the paper lies on the PDF page.
 //
 // Fonts. Recorder: the element's font at Round(internal size x print factor x 6.4) points of the
 // legacy canvas, i.e. 4/3 of that in 0.1 mm as Qt pixel size. PDF: Round(internal size x print
@@ -23,6 +24,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -88,7 +90,9 @@ public:
     /// Opens the first page of both targets. With an empty `pdfPath` no PDF is drawn. The PDF is
     /// written into a temporary file renamed into place by end(), so a broken run leaves no PDF
     /// that looks finished. False, with a Hungarian message, when the PDF cannot be started.
-    bool begin(const QString& pdfPath, QString* error);
+    bool begin(const QString& pdfPath, QSize paper, QString* error);
+    /// The PDF page of a paper (layout units), in points.
+    static QSizeF pdfPageSize(QSize paper);
     /// Ends the current recorder page and gives back the pages recorded since the last call.
     std::vector<Page> takeRecorderDocument();
     /// A new recorder page (the first after takeRecorderDocument() opens a new document).

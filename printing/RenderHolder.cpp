@@ -33,13 +33,12 @@ bool LayoutHolder::startRun(const QString& pdfPath, QString* error) {
     pages_ = 0;
     base_ = 0;
     currentY_ = 0;
-    // The PDF page (US Letter at 0.31 points a unit) holds less than an A4 sheet: a run that also
-    // writes a PDF breaks its pages within it, so that no line is lost off the PDF's page.
-    paper_ = pdfPath.isEmpty() ? settings_.paperHeight : std::min(settings_.paperHeight, kPdfPageHeight);
+    paper_ = settings_.paperHeight;
     limit_ = paper_ - 24;
     footerDrawn_ = false;
+    complete_ = false;
     running_ = false;
-    if (!targets_.begin(pdfPath, error)) return false;
+    if (!targets_.begin(pdfPath, QSize(settings_.paperWidth, settings_.paperHeight), error)) return false;
     running_ = true;
     footerStep();
     currentY_ = limit_ + 50; // the first item band opens page 1
@@ -151,6 +150,7 @@ bool LayoutHolder::endRun(QString* error) {
         return false;
     }
     finishDocument();
+    complete_ = true;
     return targets_.end(error);
 }
 

@@ -22,8 +22,9 @@
 // its smallest element top ends the item area of page 1, later pages end 50 units above the
 // bottom of the paper). A page breaks when the next item band would start within 100 units of
 // the item area's end; the note FOLYTATSTR is then written at the bottom of the page left.
-// When the run also writes a PDF, pages are broken within the PDF's page (kPdfPageHeight), so
-// the printed and the PDF pages are the same and nothing falls off the PDF.
+// Pages break on the paper in force (RenderSettings::paperHeight, the printer's real paper),
+// whether or not a PDF is written too: the PDF page is the paper at 0.31 points a unit (at least
+// US Letter), so the PDF holds the pages exactly as printed, footer included.
 //
 // Printer jobs: the first page of every run is a job of its own (document 1), so that it can go
 // to another printer (the preprinted cheque form of the postal cheque payment); the other pages
@@ -58,7 +59,8 @@ struct RenderSettings {
     bool lineBars = false;          ///< [PRNINI] NEGYSZOGVONAL: level/upright lines as filled bars
     QString continuation = QStringLiteral("Folytatás a köv. lapon"); ///< FOLYTATSTR
     double printFontFactor = 1.0;   ///< "Resize.ini" PrintFontSzorzo / 100
-    int paperHeight = 2970;         ///< height of the paper in force, in 0.1 mm (see kPdfPageHeight)
+    int paperWidth = 2100;          ///< the paper in force (the printer's), in 0.1 mm
+    int paperHeight = 2970;
     QString pictureFolder;          ///< where relative picture names (and the file name part of
                                     ///< Windows paths that do not exist here) are looked for
 };
@@ -80,9 +82,6 @@ public:
     static constexpr int kMaxValues = 400;
     static constexpr int kMaxValueName = 20;
     static constexpr int kMaxValueText = 80;
-    /// Height of the PDF page in layout units (792 points / 0.31): a run with a PDF paginates on
-    /// the smaller of this and the paper.
-    static constexpr int kPdfPageHeight = 2554;
 
     LayoutHolder();
 
@@ -117,6 +116,10 @@ public:
     /// with a Hungarian message, when the run failed or the PDF could not be written.
     bool endRun(QString* error = nullptr);
 
+    /// Whether the last run was drawn whole: every one of its documents was handed to the sink
+    /// (true also when only writing its PDF failed afterwards).
+    bool runComplete() const { return complete_; }
+
     int pageCount() const { return pages_; }
     int documentNumber() const { return document_; }
     /// The recorder documents finished in the current run (also given to the sink).
@@ -143,6 +146,7 @@ private:
     DrawTargets targets_;
     bool running_ = false;
     bool footerDrawn_ = false;
+    bool complete_ = false;
     QString failure_;
     int paper_ = 0;
     int pages_ = 0;

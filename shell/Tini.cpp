@@ -195,7 +195,6 @@ void Tini::readCompanyFile(const QString& programFolder, const QString& companyF
         const QString bank = cut(ini.readString(kIni, QStringLiteral("BANK%1").arg(n)), 50);
         if (!bank.isEmpty()) banks[n] = bank;
     }
-    if (banks[kBanks - 1].isEmpty()) banks[kBanks - 1] = BANK;
 
     for (int n = 0; n < kMethods; ++n) {
         const QString first = ini.readString(kIni, QStringLiteral("SZLASZAM0_%1").arg(n), kNoOwnNumber);
@@ -239,6 +238,9 @@ void Tini::readLanguageFile(const QString& path, const QString& programFolder, Q
     const Tini current = *this;
     for (const Key& k : kKeys)
         if (k.language != InLanguage::No) readKey(ini, k, *this, current);
+    // A language file that still holds the placeholder has no bank account of its own: the
+    // company's (from "BLV.INI") stays.
+    if (BANK == Tini().BANK) BANK = current.BANK;
 
     setupLabels.clear();
     for (const QString& name : ini.readSection(kSetupLabel))
@@ -249,6 +251,11 @@ void Tini::readLanguageFile(const QString& path, const QString& programFolder, Q
     for (const auto& [name, value] : setupLabels)
         ini.writeString(kSetupLabel, name, value);
     saveIfModified(ini, saveErrors);
+}
+
+QString Tini::bankLine(int method) const {
+    if (method >= 0 && method < kBanks && !banks[std::size_t(method)].isEmpty()) return banks[std::size_t(method)];
+    return banks[kBanks - 1].isEmpty() ? BANK : banks[kBanks - 1];
 }
 
 void Tini::readHungarianTexts(const QString& programFolder, const QString& companyFolder, QStringList* saveErrors) {

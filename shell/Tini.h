@@ -86,7 +86,7 @@ struct Tini {
 
     /// The invoice languages, from "NYELVEK.INI", in order.
     QStringList languages;
-    /// BANK0-BANK20; an empty key leaves its entry empty, except that entry 20 falls back to BANK.
+    /// BANK0-BANK20 of "BLV.INI"; an empty key leaves its entry empty (see bankLine()).
     std::array<QString, kBanks> banks;
     /// The effective first invoice number of each payment method code: SZLASZAM0_n, or SZLASZAM0
     /// when that key is missing or "-NINCS-".
@@ -101,6 +101,12 @@ struct Tini {
     QString BEGINABNEV;
     /// The workstation number of this machine (see WorkstationNumber.h).
     int workstationNumber = 0;
+
+    /// The company's bank account as printed on an invoice of payment method `method`: BANK<method>
+    /// when set, else BANK20, else BANK as it stands now. BANK is the one bank account of the
+    /// company: "BLV.INI"'s value, replaced by the language file read last (where the company
+    /// data screen writes it) unless that still holds the shipped placeholder text.
+    QString bankLine(int method) const;
 
     // ---- Reading -------------------------------------------------------------------------------
     // Every file is found in any capitalisation and opened with its update overlays from the
@@ -127,7 +133,9 @@ struct Tini {
     void computeNumberRanges();
 
     /// Reads a language text file over the record: the texts of [INI] and [INi] that it holds
-    /// replace the record's (a missing key keeps the record's value), [SETUPLABEL] is collected.
+    /// replace the record's (a missing key keeps the record's value; so does a BANK that is still
+    /// the placeholder "Számla kibocsátó bankja", so an account given in "BLV.INI" stays in
+    /// force), [SETUPLABEL] is collected.
     /// Every key is then written back with the record's value, except EUADOSZ and PRNPLD. A
     /// missing file is created.
     void readLanguageFile(const QString& path, const QString& programFolder, QStringList* saveErrors = nullptr);

@@ -71,11 +71,12 @@ printing::PrintContext context(StartUpResult& r) {
         }};
 }
 
-printing::RunHooks runHooks(QWidget* parent) {
+printing::RunHooks runHooks(QWidget* parent, printersetup::PrintSession& session) {
     printing::RunHooks hooks;
-    hooks.print = [](const render::RecordedDocument& d, int setting, QString* error) {
-        return printersetup::printDocument(d, setting, error);
+    hooks.print = [&session](const render::RecordedDocument& d, int setting, QString* error) {
+        return session.print(d, setting, error);
     };
+    hooks.paper = [](int setting) { return printersetup::paperSize(setting); };
     hooks.wait = [](int seconds) { waitProcessingEvents(seconds * 1000); };
     if (emailStepRef()) hooks.email = [parent](const printing::EmailCopy& copy) { emailStepRef()(parent, copy); };
     return hooks;
@@ -151,9 +152,11 @@ void run(QWidget* parent, qint64 number, Command command) {
             if (ready && plan.method == 4) ready = printersetup::printerReady(printersetup::Cheque, &error);
             if (!ready) prompt::error(QStringLiteral("HIBA!"), error);
         }
+        printersetup::PrintSession session;
         if (ready) try {
-            const bool ok = envelope ? printing::runEnvelopes(ctx, plan, choice, runHooks(parent), nullptr, &error)
-                                     : printing::runPrint(ctx, plan, choice, runHooks(parent), nullptr, &error);
+            const printing::RunHooks hooks = runHooks(parent, session);
+            const bool ok = envelope ? printing::runEnvelopes(ctx, plan, choice, hooks, nullptr, &error)
+                                     : printing::runPrint(ctx, plan, choice, hooks, nullptr, &error);
             if (!ok) prompt::error(QStringLiteral("HIBA!"), error);
         } catch (const EDatabaseError& e) {
             prompt::error(QStringLiteral("HIBA!"), e.message());
@@ -192,7 +195,7 @@ void installInvoiceHooks() {
         StartUpResult* r = appContext();
         if (!r || !copy.documents) return;
         emailsend::sendCopy(parent, r->formDB->DB1, r->programFolder, copy.number, *copy.documents,
-                            QSize(email::kPaperWidth, holder().settings().paperHeight));
+                            QSize(holder().settings().paperWidth, holder().settings().paperHeight));
     });
 }
 

@@ -322,7 +322,7 @@ bool runSetupDialog(QWidget* parent, int setting) {
 bool printerReady(int setting, QString* error) {
     QPrinter& p = printer(setting);
     if (p.outputFormat() == QPrinter::PdfFormat && p.outputFileName().isEmpty()) {
-        setError(error, QStringLiteral("Nincs beállított nyomtató. Válasszon nyomtatót a Beállítások menü \"") +
+        setError(error, QStringLiteral("Nincs beállított nyomtató. Válasszon nyomtatót a Szerviz menü \"") +
                             (setting == Cheque ? QStringLiteral("Csekkes első oldal nyomtató")
                                                : QStringLiteral("Sima papiros nyomtató")) +
                             QStringLiteral("\" pontjában."));
@@ -335,10 +335,25 @@ bool printerReady(int setting, QString* error) {
     return true;
 }
 
-bool printDocument(const render::RecordedDocument& document, int setting, QString* error) {
-    if (document.pages.empty()) return true;
+QSize paperSize(int setting) {
+    const QSizeF mm = printer(setting).pageLayout().fullRect(QPageLayout::Millimeter).size();
+    return QSize(qRound(mm.width() * 10), qRound(mm.height() * 10));
+}
+
+namespace {
+
+/// The pages as one job of one copy: the copies a setup was saved with would repeat counted
+/// copies (the original among them) without the counter knowing.
+bool printPages(const std::vector<render::Page>& pages, int setting, QString* error) {
+    if (pages.empty()) return true;
     if (!printerReady(setting, error)) return false;
     QPrinter& p = printer(setting);
+    struct OneCopy {
+        QPrinter& p;
+        int saved;
+        ~OneCopy() { p.setCopyCount(saved); }
+    } oneCopy{p, p.copyCount()};
+    p.setCopyCount(1);
     QPainter painter;
     if (!painter.begin(&p)) {
         setError(error, QStringLiteral("A nyomtatás nem indítható a(z) \"") + printerName(setting) +
@@ -350,29 +365,25 @@ bool printDocument(const render::RecordedDocument& document, int setting, QStrin
     const QRectF paper = p.paperRect(QPrinter::DevicePixel);
     const QRectF page = p.pageRect(QPrinter::DevicePixel);
     const double scale = p.resolution() / double(render::kUnitsPerInch);
-    // A printer that cannot make copies itself (a file) gets the pages that many times.
-    const int copies = p.supportsMultipleCopies() ? 1 : std::max(1, p.copyCount());
     bool first = true;
-    for (int copy = 0; copy < copies; ++copy) {
-        for (const render::Page& picture : document.pages) {
-            if (!first && !p.newPage()) {
-                painter.end();
-                setError(error, QStringLiteral("A nyomtatás megszakadt a(z) \"") + printerName(setting) +
-                                    QStringLiteral("\" nyomtatón."));
-                return false;
-            }
-            first = false;
-            painter.save();
-            painter.translate(paper.left() - page.left(), paper.top() - page.top());
-            if (picture) {
-                // Playing a picture scales it by the device's resolution over the picture's own,
-                // which is taken back here so that one unit stays 0.1 mm.
-                painter.scale(scale * picture->logicalDpiX() / p.logicalDpiX(),
-                              scale * picture->logicalDpiY() / p.logicalDpiY());
-                painter.drawPicture(0, 0, *picture);
-            }
-            painter.restore();
+    for (const render::Page& picture : pages) {
+        if (!first && !p.newPage()) {
+            painter.end();
+            setError(error, QStringLiteral("A nyomtatás megszakadt a(z) \"") + printerName(setting) +
+                                QStringLiteral("\" nyomtatón."));
+            return false;
         }
+        first = false;
+        painter.save();
+        painter.translate(paper.left() - page.left(), paper.top() - page.top());
+        if (picture) {
+            // Playing a picture scales it by the device's resolution over the picture's own,
+            // which is taken back here so that one unit stays 0.1 mm.
+            painter.scale(scale * picture->logicalDpiX() / p.logicalDpiX(),
+                          scale * picture->logicalDpiY() / p.logicalDpiY());
+            painter.drawPicture(0, 0, *picture);
+        }
+        painter.restore();
     }
     if (!painter.end()) {
         setError(error, QStringLiteral("A nyomtatás nem fejeződött be a(z) \"") + printerName(setting) +
@@ -380,6 +391,25 @@ bool printDocument(const render::RecordedDocument& document, int setting, QStrin
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool printDocument(const render::RecordedDocument& document, int setting, QString* error) {
+    return printPages(document.pages, setting, error);
+}
+
+bool PrintSession::print(const render::RecordedDocument& document, int setting, QString* error) {
+    if (document.pages.empty()) return true;
+    const QPrinter& p = printer(setting);
+    if (p.outputFormat() != QPrinter::PdfFormat || p.outputFileName().isEmpty())
+        return printPages(document.pages, setting, error);
+    std::vector<render::Page>& pages = filePages_[QFileInfo(p.outputFileName()).absoluteFilePath()];
+    const std::size_t before = pages.size();
+    pages.insert(pages.end(), document.pages.begin(), document.pages.end());
+    if (printPages(pages, setting, error)) return true;
+    pages.resize(before);
+    return false;
 }
 
 } // namespace printersetup

@@ -3,10 +3,16 @@
 // paid by postal cheque, payment method 4), setting 2 the plain-paper printer (everything else).
 // Each is kept in a file of the program folder ("PrinterSetup1.cfg", "PrinterSetup2.cfg") holding
 // the printer name and its options; restoring a setup whose file is missing leaves the printer as
-// it is. Recorded pages are printed through them, one printer job per recorded document.
+// it is. Recorded pages are printed through them, one printer job per recorded document, and
+// one copy per job: the copies of an invoice are counted copies made by the print command, so
+// the number of copies saved with a setup never multiplies them.
 #include "RenderHolder.h"
 
+#include <QSize>
 #include <QString>
+
+#include <map>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -41,8 +47,24 @@ bool runSetupDialog(QWidget* parent, int setting);
 /// false with the Hungarian message naming the menu item that sets it up.
 bool printerReady(int setting, QString* error = nullptr);
 
-/// Prints the recorded pages of `document` as one job on the printer of `setting`. False, with a
-/// Hungarian message, when the printer cannot be started.
+/// The paper of the printer of `setting` as it lies in the printer (orientation applied), in
+/// layout units (0.1 mm).
+QSize paperSize(int setting);
+
+/// Prints the recorded pages of `document` as one job of one copy on the printer of `setting`.
+/// False, with a Hungarian message, when the printer cannot be started.
 bool printDocument(const render::RecordedDocument& document, int setting, QString* error = nullptr);
+
+/// The jobs of one print command. A printer that writes into a file gets every page of the
+/// command: each job rewrites its file with all the pages handed to that file so far, so the file
+/// is whole after every job and a later job never replaces an earlier one. Other printers get
+/// each document as a job of its own (printDocument()).
+class PrintSession {
+public:
+    bool print(const render::RecordedDocument& document, int setting, QString* error = nullptr);
+
+private:
+    std::map<QString, std::vector<render::Page>> filePages_; ///< by output file
+};
 
 } // namespace printersetup

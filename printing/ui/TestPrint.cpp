@@ -35,6 +35,11 @@ void printTestPage(QWidget* /*parent*/) {
     settings.continuation = s->ini.FOLYTATSTR;
     settings.printFontFactor = s->resize.PrintFontSzorzo / 100.0;
     settings.pictureFolder = s->programFolder;
+    const QSize paper = printersetup::paperSize(printersetup::Plain);
+    if (!paper.isEmpty()) {
+        settings.paperWidth = paper.width();
+        settings.paperHeight = paper.height();
+    }
     holder.setSettings(settings);
     // Every job of the page goes to the plain-paper printer; the first failure is what is shown.
     QString printError;

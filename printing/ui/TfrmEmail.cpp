@@ -28,7 +28,7 @@ QList<email::Attachment> attachmentsOf(const email::ExportedCopy& copy) {
     QList<email::Attachment> list;
     list << email::Attachment{QString::fromLatin1(email::kIndexName), copy.index, "text/html; charset=UTF-8"};
     for (int k = 1; k <= copy.images.size(); ++k)
-        list << email::Attachment{email::pageAttachmentName(k), copy.images.at(k - 1), "image/png"};
+        list << email::Attachment{email::pageFileName(k), copy.images.at(k - 1), "image/png"};
     list << email::Attachment{QString::fromLatin1(email::kPdfName), copy.pdf, "application/pdf"};
     return list;
 }

@@ -82,12 +82,12 @@ TEST_F(Folders, ExportNumbersThePagesThroughTheCopy) {
         QByteArray index =
             "<HTML>\r\n<HEAD>\r\n<TITLE>\r\nSz\xc3\xa1mla\r\n</TITLE>\r\n</HEAD>\r\n<BODY>\r\n";
         for (int k = 1; k <= pages; ++k)
-            index += QStringLiteral("<IMG SRC=\"Lap%1.png\" WIDTH=\"100%\">\r\n<br>\r\n").arg(k).toLatin1();
+            index += QStringLiteral("<IMG SRC=\"LAP%1.PNG\" WIDTH=\"100%\">\r\n<br>\r\n").arg(k).toLatin1();
         index += "</BODY>\r\n</HTML>\r\n";
         EXPECT_EQ(readFile(home.filePath(QStringLiteral("LAPOK.HTM"))), index);
 
         for (int k = 1; k <= pages; ++k) {
-            EXPECT_EQ(copy.images.at(k - 1), home.filePath(QStringLiteral("Lap%1.png").arg(k)));
+            EXPECT_EQ(copy.images.at(k - 1), home.filePath(QStringLiteral("LAP%1.PNG").arg(k)));
             const QImage image(copy.images.at(k - 1));
             ASSERT_FALSE(image.isNull()) << k;
             EXPECT_EQ(image.size(), QSize(1240, 1754)) << "the full A4 page at 150 dpi";
@@ -229,7 +229,7 @@ struct Smtp : Folders {
             "Tisztelt Ügyfelünk!\n\nA számla a levél mellékletében található.\n.\nÜdvözlettel");
         m.attachments << email::Attachment{QStringLiteral("LAPOK.HTM"), copy.index, "text/html"};
         for (int k = 1; k <= copy.pages; ++k)
-            m.attachments << email::Attachment{email::pageAttachmentName(k), copy.images.at(k - 1),
+            m.attachments << email::Attachment{email::pageFileName(k), copy.images.at(k - 1),
                                                "image/png"};
         m.attachments << email::Attachment{QStringLiteral("SZAMLA.PDF"), copy.pdf, "application/pdf"};
         return m;

@@ -13,11 +13,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -215,6 +218,14 @@ TEST_F(EmailWindow, SentMailClosesTheWindow) {
         names << a.toObject().value(QStringLiteral("name")).toString();
     EXPECT_EQ(names, (QStringList{QStringLiteral("LAPOK.HTM"), QStringLiteral("LAP1.PNG"),
                                   QStringLiteral("LAP2.PNG"), QStringLiteral("SZAMLA.PDF")}));
+    // The attached index shows the attached images: it names them exactly as they are attached.
+    const QJsonArray attached = tls.message(1).value(QStringLiteral("attachments")).toArray();
+    ASSERT_FALSE(attached.isEmpty());
+    const QByteArray index = readFile(attached.at(0).toObject().value(QStringLiteral("path")).toString());
+    QStringList shown;
+    const QRegularExpression img(QStringLiteral("<IMG SRC=\"([^\"]+)\""));
+    for (auto it = img.globalMatch(QString::fromUtf8(index)); it.hasNext();) shown << it.next().captured(1);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("LAP1.PNG"), QStringLiteral("LAP2.PNG")})) << index.constData();
     const QByteArray log = readFile(home.filePath(QStringLiteral("email.log")));
     EXPECT_TRUE(log.contains("** FINALHEADER BEGIN **")) << log.constData();
     EXPECT_FALSE(log.contains("Titok"));
@@ -314,8 +325,8 @@ TEST_F(EmailStep, RecipientFromThePartnerAndTheCheckWithoutOne) {
         EXPECT_EQ(w.recipientEdit()->text(), QStringLiteral("konyv@kovacs.hu"));
     }));
     for (int k = 1; k <= 3; ++k)
-        EXPECT_TRUE(QFile::exists(QDir(programFolder).filePath(QStringLiteral("Lap%1.png").arg(k))));
-    EXPECT_TRUE(readFile(QDir(programFolder).filePath(QStringLiteral("LAPOK.HTM"))).contains("Lap3.png"));
+        EXPECT_TRUE(QFile::exists(QDir(programFolder).filePath(QStringLiteral("LAP%1.PNG").arg(k))));
+    EXPECT_TRUE(readFile(QDir(programFolder).filePath(QStringLiteral("LAPOK.HTM"))).contains("LAP3.PNG"));
 
     EXPECT_TRUE(step(102, programFolder, [this](TfrmEmail& w) {
         EXPECT_TRUE(w.recipientEdit()->text().isEmpty());

@@ -1,7 +1,9 @@
 // The invoice print engine against invoices of a real company database: the value table and the
 // rewritten masks of one printed copy, the copy counter and the address label.
 #include "InvoicingFixture.h"
+#include "CompanyTexts.h"
 #include "Format.h"
+#include "IniFile.h"
 #include "LayoutWriter.h"
 #include "PrintInvoice.h"
 
@@ -364,6 +366,71 @@ TEST_F(PrintEngineTest, LinesTitleAndAddressLabel) {
     add(cash);
     print(2);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ETIKET")), QStringLiteral("1"));
+}
+
+TEST_F(PrintEngineTest, TheCompanyBankAccountPrints) {
+    const QString placeholder = QStringLiteral("Számla kibocsátó bankja");
+    const QString account = QStringLiteral("OTP 11773016-12345678");
+    const QString older = QStringLiteral("K&H 10400000-87654321");
+    struct Case {
+        const char* name;
+        QString blvBank;      ///< BANK of the company's BLV.INI (empty: none)
+        QString languageBank; ///< BANK of the company's MAGYAR.INI (empty: no file)
+        QString typed;        ///< typed into "Bankszámla:" of the company data screen (empty: not used)
+        QString printed;
+    };
+    const Case cases[] = {
+        {"typed into the company data screen", {}, {}, account, account},
+        {"typed over an account of BLV.INI", older, {}, account, account},
+        {"an account of BLV.INI, the language file has the placeholder", older, placeholder, {}, older},
+        {"nothing given anywhere", {}, {}, {}, placeholder},
+    };
+    qint64 number = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The program folder as shipped: its MAGYAR.INI holds the captions of the company data screen.
+        testsupport::writeFile(programFolder + QStringLiteral("/MAGYAR.INI"),
+                               testsupport::readFile(QStringLiteral(BILVORA_SOURCE_DIR "/data/MAGYAR.INI")));
+        // (in any capitalisation: the screen saves "MAGYAR.ini")
+        for (const QString& name : QDir(companyFolder).entryList(QDir::Files))
+            if (name.toUpper() == QLatin1String("BLV.INI") || name.toUpper() == QLatin1String("MAGYAR.INI"))
+                QFile::remove(companyFolder + QLatin1Char('/') + name);
+        if (!c.blvBank.isEmpty()) {
+            IniFile blv(companyFolder + QStringLiteral("/BLV.INI"));
+            blv.writeString(QStringLiteral("INI"), QStringLiteral("BANK"), c.blvBank);
+            ASSERT_TRUE(blv.save());
+        }
+        if (!c.languageBank.isEmpty()) {
+            IniFile texts(companyFolder + QStringLiteral("/MAGYAR.INI"));
+            texts.writeString(QStringLiteral("INI"), QStringLiteral("BANK"), c.languageBank);
+            ASSERT_TRUE(texts.save());
+        }
+        ini = Tini();
+        ini.readCompanySettings(programFolder, companyFolder); // as the program starts
+        if (!c.typed.isEmpty()) {
+            companytexts::TextsFile file = companytexts::load(programFolder, companyFolder, QStringLiteral("MAGYAR"));
+            bool found = false;
+            for (auto& section : file.sections)
+                for (auto& f : section.fields)
+                    if (f.key == QLatin1String("BANK")) {
+                        EXPECT_EQ(f.caption, QStringLiteral("Bankszámla:"));
+                        f.value = c.typed;
+                        f.changed = true;
+                        found = true;
+                    }
+            ASSERT_TRUE(found) << "the screen shows the bank account";
+            QString error;
+            ASSERT_TRUE(companytexts::save(file, programFolder, &error)) << error.toStdString();
+        }
+        Invoice inv;
+        inv.number = ++number;
+        add(inv);
+        InvoiceJob job;
+        job.number = inv.number;
+        QString error;
+        ASSERT_TRUE(printInvoice(ctx, job, nullptr, &error)) << error.toStdString();
+        EXPECT_EQ(value("SZNEV4"), c.printed);
+    }
 }
 
 TEST_F(PrintEngineTest, MissingInvoiceIsRefused) {

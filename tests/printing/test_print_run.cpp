@@ -7,6 +7,8 @@
 #include "LayoutWriter.h"
 #include "PrintRun.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 using namespace printing;
@@ -58,12 +60,17 @@ struct PrintRunTest : invtest::InvoicingTest {
         writeLanguage(QStringLiteral("MAGYAR.INI"), QStringLiteral("SZÁMLA"));
     }
 
-    void saveLayout(const QString& file, const QString& mark) {
+    /// A layout whose header shows `mark` and the copy caption; with `lines` its item band prints
+    /// every line's article code (a long invoice then takes several pages); with `picture` the
+    /// header shows that picture file.
+    void saveLayout(const QString& file, const QString& mark, bool lines = false, const QString& picture = {}) {
         layout::Layout l;
         l.sections = {layout::Section{QStringLiteral("Fejléc"),
                                       {element(layout::Kind::Text, QStringLiteral("JEL"), mark, 100),
                                        element(layout::Kind::Field, QStringLiteral("PLDSTR"), {}, 200)}},
                       layout::Section{QStringLiteral("Tétel"), {}}, layout::Section{QStringLiteral("Záró"), {}}};
+        if (lines) l.sections[1].elements.push_back(element(layout::Kind::Field, QStringLiteral("CIKKSZ"), {}, 0));
+        if (!picture.isEmpty()) l.sections[0].elements.push_back(element(layout::Kind::Bitmap, {}, picture, 400));
         QString error;
         ASSERT_TRUE(layout::save(l, companyFolder + QLatin1Char('/') + file, layout::FontScale{}, &error))
             << error.toStdString();
@@ -329,6 +336,125 @@ TEST_F(PrintRunTest, APrinterThatFailsStopsTheRun) {
     EXPECT_EQ(error, "A nyomtató nem indítható.");
     EXPECT_EQ(r.rendered, 1) << "the second copy is not made";
     EXPECT_EQ(waits, 0);
+}
+
+TEST_F(PrintRunTest, ACopyIsCountedOnlyWhenAllItsPagesReachedThePrinter) {
+    struct Case {
+        const char* name;
+        int copies;
+        int lines;           ///< 150 lines take three pages: two printer jobs a copy
+        QString picture;     ///< a picture file of the layout's header
+        int failingJob;      ///< the printer job that fails (1-based over the run); 0: none
+        int printedJobs;
+        int counterAfter;
+    };
+    const Case cases[] = {
+        {"the printer refuses the first job", 2, 1, {}, 1, 0, 0},
+        {"the printer fails on the second job of a three-page copy", 1, 150, {}, 2, 1, 0},
+        {"the printer fails on the second copy", 2, 1, {}, 2, 1, 1},
+        {"the logo picture is missing", 2, 1, QStringLiteral("nincs_logo.bmp"), 0, 0, 0},
+    };
+    qint64 number = 720;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        saveLayout(QStringLiteral("SZLA_MAGYAR.FRM"), QStringLiteral("MAGYAR"), c.lines > 1, c.picture);
+        addInvoice(int(++number), 2, c.lines, false);
+        const PrintPlan p = plan(number);
+        ASSERT_EQ(p.copies, 2);
+        PrintChoice choice;
+        choice.copies = c.copies;
+        int jobs = 0;
+        int printed = 0;
+        RunHooks h = hooks();
+        h.print = [&](const render::RecordedDocument&, int, QString* error) {
+            if (++jobs == c.failingJob) {
+                *error = QStringLiteral("A nyomtatás megszakadt.");
+                return false;
+            }
+            ++printed;
+            return true;
+        };
+        QString error;
+        EXPECT_FALSE(runPrint(ctx, p, choice, h, nullptr, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(printed, c.printedJobs);
+        EXPECT_EQ(counter(number), c.counterAfter);
+
+        // Printed again, the copies that never reached the printer whole are made again: with
+        // nothing counted the first one is still the original.
+        saveLayout(QStringLiteral("SZLA_MAGYAR.FRM"), QStringLiteral("MAGYAR"), c.lines > 1);
+        const PrintPlan again = plan(number);
+        EXPECT_EQ(again.printed, c.counterAfter);
+        seen.clear();
+        PrintChoice one;
+        one.copies = 1;
+        ASSERT_TRUE(runPrint(ctx, again, one, hooks(), nullptr, &error)) << error.toStdString();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].pld, QString::number(c.counterAfter + 1).rightJustified(3));
+        if (c.counterAfter == 0) {
+            EXPECT_EQ(seen[0].caption, ini.ELSO_PLD_STR);
+        }
+        EXPECT_EQ(counter(number), c.counterAfter + 1);
+    }
+}
+
+TEST_F(PrintRunTest, ThePdfOfATwoCopyPrintHoldsTheOriginal) {
+    addInvoice(731, 2, 1, false);
+    const PrintPlan p = plan(731);
+    PrintChoice choice;
+    choice.copies = 2;
+    choice.pdf = true;
+    choice.pdfPath = companyFolder + QStringLiteral("/SZLA731.pdf");
+    QString error;
+    ASSERT_TRUE(runPrint(ctx, p, choice, hooks(), nullptr, &error)) << error.toStdString();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].caption, QStringLiteral("2. Példány "));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {choice.pdfPath, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(pdf.contains(ini.ELSO_PLD_STR)) << pdf.toStdString();
+    EXPECT_FALSE(pdf.contains(QStringLiteral("Példány"))) << pdf.toStdString();
+}
+
+TEST_F(PrintRunTest, PagesBreakOnThePaperOfThePrinter) {
+    saveLayout(QStringLiteral("SZLA_MAGYAR.FRM"), QStringLiteral("MAGYAR"), true);
+    addInvoice(741, 4, 100, false);
+    struct Case {
+        const char* name;
+        QSize cheque;
+        QSize plain;
+        bool pdf;
+        int pages;
+    };
+    // 100 lines: two A4 pages, or three A5 ones; a PDF does not change where the paper breaks.
+    const Case cases[] = {
+        {"A4", {2100, 2970}, {2100, 2970}, false, 2},
+        {"A4 with a PDF", {2100, 2970}, {2100, 2970}, true, 2},
+        {"A5 cheque form, A4 plain paper", {1480, 2100}, {2100, 2970}, false, 3},
+        {"A5 plain paper, the cheque form's paper decides", {2100, 2970}, {1480, 2100}, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tdb.exec("DELETE FROM SZLAPLD");
+        const PrintPlan p = plan(741);
+        PrintChoice choice;
+        choice.copies = 1;
+        choice.pdf = c.pdf;
+        choice.pdfPath = companyFolder + QStringLiteral("/SZLA741.pdf");
+        RunHooks h = hooks();
+        std::vector<int> asked;
+        h.paper = [&](int setting) {
+            asked.push_back(setting);
+            return setting == 1 ? c.cheque : c.plain;
+        };
+        RunResult r;
+        QString error;
+        ASSERT_TRUE(runPrint(ctx, p, choice, h, &r, &error)) << error.toStdString();
+        EXPECT_EQ(asked, std::vector<int>{1}) << "copy 1 of a postal cheque invoice starts on the cheque form";
+        EXPECT_EQ(holder.pageCount(), c.pages);
+        EXPECT_EQ(r.printedDocuments, 2);
+    }
 }
 
 TEST_F(PrintRunTest, LayoutNumberFormatOfThePaymentMethod) {

@@ -175,6 +175,12 @@ TEST_F(PrinterSetups, VanishedPrinterFallsBackWithoutCrashing) {
         // The print command asks this before counting a copy.
         EXPECT_FALSE(printersetup::printerReady(2));
     }
+    // No printer at all: the message names the menu item where one is chosen.
+    printersetup::printer(2).setOutputFileName(QString());
+    printersetup::printer(2).setOutputFormat(QPrinter::PdfFormat);
+    EXPECT_FALSE(printersetup::printerReady(2, &error));
+    EXPECT_EQ(error, QStringLiteral("Nincs beállított nyomtató. Válasszon nyomtatót a Szerviz menü "
+                                    "\"Sima papiros nyomtató\" pontjában."));
     // A printer writing into a file always takes the job.
     printersetup::printer(2).setOutputFormat(QPrinter::PdfFormat);
     printersetup::printer(2).setOutputFileName(home.filePath(QStringLiteral("kesz.pdf")));
@@ -204,10 +210,54 @@ TEST_F(PrinterSetups, RecordedDocumentPrintsAsOneJob) {
     EXPECT_LT(box.top(), 30 * 72 / 25.4);
     EXPECT_NEAR(box.bottom(), 30 * 72 / 25.4, 5.0); // below the baseline by the descent
 
-    // A file cannot make copies itself: two copies are the pages twice, still one job.
+    // A setup saved with two copies still prints one copy of an invoice job: the copies of an
+    // invoice are made (and counted) one by one by the print command. The setup keeps its copies.
     printersetup::printer(2).setCopyCount(2);
     ASSERT_TRUE(printersetup::printDocument(doc, 2, &error)) << error.toStdString();
-    EXPECT_EQ(pdfPages(out), 6);
+    EXPECT_EQ(pdfPages(out), 3);
+    EXPECT_EQ(printersetup::printer(2).copyCount(), 2);
+}
+
+TEST_F(PrinterSetups, APrintToFileSetupGetsEveryPageOfTheRun) {
+    // Two copies of a two-page invoice: four jobs (page 1 alone, then page 2, per copy).
+    const QString out = home.filePath(QStringLiteral("szamlak.pdf"));
+    printersetup::printer(2).setOutputFileName(out);
+    printersetup::printer(2).setCopyCount(2);
+    printersetup::PrintSession session;
+    QString error;
+    for (const char* copy : {"Eredeti", "Masodik"}) {
+        for (int document : {1, 2}) {
+            render::RecordedDocument doc;
+            doc.number = document;
+            doc.pages.push_back(recordedPage(QStringLiteral("%1 oldal%2").arg(QString::fromLatin1(copy)).arg(document)));
+            ASSERT_TRUE(session.print(doc, 2, &error)) << error.toStdString();
+            // The file is whole after every job.
+            EXPECT_GE(pdfPages(out), 1);
+        }
+    }
+    EXPECT_EQ(pdfPages(out), 4);
+    const QStringList pages = pdfText(out).split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 4);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Eredeti oldal1")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Eredeti oldal2")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("Masodik oldal1")));
+    EXPECT_TRUE(pages[3].contains(QStringLiteral("Masodik oldal2")));
+
+    // A new print command starts the file anew.
+    printersetup::PrintSession next;
+    render::RecordedDocument doc;
+    doc.pages.push_back(recordedPage(QStringLiteral("Harmadik nyomtatas")));
+    ASSERT_TRUE(next.print(doc, 2, &error)) << error.toStdString();
+    EXPECT_EQ(pdfPages(out), 1);
+}
+
+TEST_F(PrinterSetups, ThePaperOfASetup) {
+    QPrinter& p = printersetup::printer(1);
+    p.setPageSize(QPageSize(QPageSize::A5));
+    EXPECT_EQ(printersetup::paperSize(1), QSize(1480, 2100));
+    p.setPageOrientation(QPageLayout::Landscape);
+    EXPECT_EQ(printersetup::paperSize(1), QSize(2100, 1480));
+    EXPECT_EQ(printersetup::paperSize(2), QSize(2100, 2970));
 }
 
 } // namespace

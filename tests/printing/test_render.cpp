@@ -273,34 +273,40 @@ TEST(LayoutHolder, PaginationAndPrinterJobs) {
     }
 }
 
-TEST(LayoutHolder, APdfRunBreaksPagesWithinTheLetterPage) {
+TEST(LayoutHolder, ThePdfHoldsThePagesAsPrinted) {
+    // The footer of the paged layout lies at 2700, below a US Letter page at 0.31 points a unit.
     QTemporaryDir dir;
-    for (const int items : {21, 60}) {
-        LayoutHolder h;
-        Layout l = pagedLayout();
-        l.sections[3].elements = {txt(100, 2300, QStringLiteral("LÁB"))};
-        h.layout() = l;
-        const QString pdf = dir.filePath(QStringLiteral("p%1.pdf").arg(items));
-        ASSERT_TRUE(h.startRun(pdf));
-        for (int i = 1; i <= items; ++i) {
-            h.set(QStringLiteral("CIKKSZ"), QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')));
-            h.drawItemBand();
-        }
-        h.drawClosingBand();
-        QString error;
-        ASSERT_TRUE(h.endRun(&error)) << error.toStdString();
-        int seen = 0;
-        for (const auto& d : h.documents())
-            for (const auto& page : d.pages) {
-                const Trace t = trace(page);
-                for (const auto& x : t.texts) {
-                    EXPECT_LT(x.baseline.y(), LayoutHolder::kPdfPageHeight) << x.text.toStdString();
-                    if (x.text.startsWith(QLatin1Char('T'))) ++seen;
-                }
+    for (const int items : {24, 52}) {
+        std::vector<int> pageCounts;
+        for (const bool withPdf : {false, true}) {
+            LayoutHolder h;
+            h.layout() = pagedLayout();
+            const QString pdf = withPdf ? dir.filePath(QStringLiteral("p%1.pdf").arg(items)) : QString();
+            ASSERT_TRUE(h.startRun(pdf));
+            for (int i = 1; i <= items; ++i) {
+                h.set(QStringLiteral("CIKKSZ"), QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')));
+                h.drawItemBand();
             }
-        EXPECT_EQ(seen, items);
-        EXPECT_EQ(pdfPages(testsupport::readFile(pdf)), h.pageCount()) << items;
-        EXPECT_EQ(h.pageCount(), items == 21 ? 2 : 3) << "page 1 ends at the footer (2300), later ones at 2504";
+            h.drawClosingBand();
+            QString error;
+            ASSERT_TRUE(h.endRun(&error)) << error.toStdString();
+            pageCounts.push_back(h.pageCount());
+            if (!withPdf) continue;
+            const QByteArray bytes = testsupport::readFile(pdf);
+            EXPECT_EQ(pdfPages(bytes), h.pageCount()) << items;
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+            ASSERT_TRUE(text.waitForFinished(30000));
+            const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+            EXPECT_TRUE(shown.contains(QStringLiteral("LÁB"))) << "the footer is on the PDF page";
+            for (int i = 1; i <= items; ++i)
+                EXPECT_TRUE(shown.contains(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')))) << i;
+            // The A4 paper at 0.31 points a unit.
+            EXPECT_TRUE(QString::fromLatin1(bytes).contains(
+                QRegularExpression(QStringLiteral("/MediaBox \\[0 0 651(\\.0*)? 921(\\.0*)?\\]"))));
+        }
+        // Ticking "PDF" does not move the page breaks of the paper copy.
+        EXPECT_EQ(pageCounts, (std::vector<int>{items == 24 ? 1 : 3, items == 24 ? 1 : 3})) << items;
     }
 }
 
@@ -449,8 +455,8 @@ TEST(LayoutHolder, PdfEmbedsFontsWithEveryHungarianLetter) {
     if (qEnvironmentVariableIsSet("KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("KEEP_PDF"));
     ASSERT_TRUE(bytes.startsWith("%PDF-"));
     EXPECT_EQ(pdfPages(bytes), 3);
-    EXPECT_TRUE(QString::fromLatin1(bytes).contains(QRegularExpression(QStringLiteral("/MediaBox \\[0 0 612(\\.0*)? 792(\\.0*)?\\]"))))
-        << "US Letter";
+    EXPECT_TRUE(QString::fromLatin1(bytes).contains(QRegularExpression(QStringLiteral("/MediaBox \\[0 0 651(\\.0*)? 921(\\.0*)?\\]"))))
+        << "the A4 paper at 0.31 points a unit";
     // The three base fonts are embedded TrueType families installed here.
     EXPECT_GE(bytes.count("/FontFile2"), 3);
     for (const auto base : {render::BaseFont::Times, render::BaseFont::Helvetica, render::BaseFont::Courier})
@@ -592,7 +598,7 @@ TEST(DefaultInvoiceLayout, NothingOverlapsAndAHundredLinesTakeThreePages) {
                         EXPECT_FALSE(box.intersects(b)) << lines << " lines, page " << page << ": \"" << x.text.toStdString()
                                                         << "\" overlaps \"" << other.toStdString() << "\"";
                     EXPECT_LE(box.right(), 1974) << x.text.toStdString() << " runs off the PDF page";
-                    EXPECT_LE(box.bottom(), LayoutHolder::kPdfPageHeight) << x.text.toStdString();
+                    EXPECT_LE(box.bottom(), 2970) << x.text.toStdString();
                     boxes.emplace_back(x.text, box);
                 }
                 EXPECT_EQ(t.count(QStringLiteral("Kérjük, a fizetendő összeget a fenti bankszámlára")), page == h.pageCount() ? 1 : 0);

@@ -32,8 +32,8 @@ TEST(Tini, MissingFilesGiveDefaultsAndTheWrittenKeysOnly) {
     EXPECT_EQ(t.BIZSZAMW, 7);
     EXPECT_EQ(t.PRNPLD, 2);
     EXPECT_FALSE(t.CIMLETKER);
-    EXPECT_EQ(t.banks[20], t.BANK);
-    for (int n = 0; n < 20; ++n) EXPECT_TRUE(t.banks[n].isEmpty()) << n;
+    for (int n = 0; n <= 20; ++n) EXPECT_TRUE(t.banks[n].isEmpty()) << n;
+    EXPECT_EQ(t.bankLine(0), t.BANK);
 
     EXPECT_EQ(IniFile(f.program + "/NYELVEK.INI").readString("INI", "NYELVEK"), QString::fromUtf8("MAGYAR,ANGOL,NÉMET"));
 
@@ -193,7 +193,7 @@ TEST(Tini, BankListTakesTheSetEntriesAndEntry20FallsBackToBank) {
         t.banks[3] = "left over from before";
         t.readCompanySettings(f.program, f.company);
         EXPECT_EQ(t.banks[3], c.bank3) << c.keys.data();
-        EXPECT_EQ(t.banks[20], c.bank20) << c.keys.data();
+        EXPECT_EQ(t.bankLine(20), c.bank20) << c.keys.data();
         EXPECT_TRUE(t.banks[0].isEmpty());
         EXPECT_EQ(IniFile(f.company + "/BLV.INI").valueExists("INI", "BANK20"), c.keys.contains("BANK20"));
     }
