@@ -573,6 +573,12 @@ bool HeaderScreen::confirm() {
             const totals::Result r = totals::totalInvoice(db_, *appContext()->afak, header_);
             netValue_->setText(formatAmount(r.net));
             grossValue_->setText(formatAmount(r.gross));
+            // Totals the columns cannot hold would only fail in the write, in the server's words.
+            const QString tooLarge = entry().totalsRefusal(r.net, r.gross, *appContext()->afak);
+            if (!tooLarge.isEmpty()) {
+                prompt::error(QStringLiteral("HIBA!"), tooLarge);
+                return false;
+            }
         }
         if (settlements_) settlements_->postPending();
     } catch (const EDatabaseError& e) {
