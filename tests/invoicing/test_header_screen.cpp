@@ -305,7 +305,7 @@ TEST_F(HeaderScreenTest, TotalsTooLargeForTheColumnsKeepTheExtendedScreenOpenWit
     });
     EXPECT_FALSE(s->confirm());
     EXPECT_TRUE(onLines.ran());
-    EXPECT_EQ(prompts.texts().last(), QString("A számla összege túl nagy, így nem rögzíthető! A legnagyobb megengedett "
+    EXPECT_EQ(prompts.texts().value(prompts.asked.size() - 1), QString("A számla összege túl nagy, így nem rögzíthető! A legnagyobb megengedett "
                                               "összeg: 999 999 999 999.99"));
     EXPECT_EQ(saves, 0);
     EXPECT_TRUE(s->isVisible());
