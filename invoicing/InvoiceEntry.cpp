@@ -191,6 +191,14 @@ bool InvoiceEntry::firstInvoice() {
 }
 
 int InvoiceEntry::save(int method, const QString& methodName) {
+    // A storno copy left under the temporary number (the program stopped between its header
+    // screen and its numbering, and F4 saves it now) is still a storno: numbered, finalised and
+    // linked with its original together, never an unlinked negated invoice.
+    if (number_ == temporary()) {
+        const QStringList storno = invsql::column(
+            db_, QStringLiteral("select KAPCSBIZ from SZLAFEJ where SZLASZAM = %1 and trim(STORNOKOD) = '3'").arg(number_));
+        if (storno.size() == 1 && storno.first().toInt() > 0) return finishStorno(storno.first().toInt(), method, methodName);
+    }
     const int n = numbering::allocateNumber(db_, ini_, method, number_, methodName, {}, following_);
     number_ = n;
     return n;

@@ -101,6 +101,8 @@ public:
     /// Takes the final number of payment method `method` for the saved header under number() and
     /// renumbers header, lines, deduction and the following tables in one lock and transaction
     /// (numbering::allocateNumber). number() becomes the final number. Throws as allocateNumber.
+    /// A storno copy under the temporary number (STORNOKOD "3" with its KAPCSBIZ) is finished as
+    /// finishStorno does.
     int save(int method, const QString& methodName);
     /// Finalise: SZLAJEL 1 on draft `number`. Refused (EEntryRefused) under a temporary number;
     /// throws EDatabaseError when no draft has that number (finalised meanwhile, or gone).

@@ -525,6 +525,9 @@ void TFormSzlabr::saveUnderFinalNumber(InvoiceEntry& entry, int method) {
     order_ = Order::Number;
     reopenOn(number != 0 ? number : temporary);
     if (number == 0 || currentNumber() != number) return;
+    // A storno (a copy left by an interrupted storno, saved now) was finalised with its number.
+    if (const Field* code = table_.findField(QStringLiteral("STORNOKOD")); code && code->asString().trimmed() == QLatin1String("3"))
+        return;
     const Field* state = table_.findField(QStringLiteral("SZLAJEL"));
     // Saved already finalised (the extended screen's state list): only the cash-desk export is
     // left; a draft is finalised, which runs the export.

@@ -142,6 +142,18 @@ TEST_F(Entry, StornoIsNumberedAndLinkedTogetherOrNotAtAll) {
     }
 }
 
+TEST_F(Entry, AStornoLeftUnderTheTemporaryNumberIsSavedAsAStorno) {
+    // The program stopped after the storno's header screen wrote the copy, before its number.
+    addInvoice(123, 0);
+    entry.start();
+    entry.prepareStorno(*afak, 123, "R");
+    InvoiceEntry later(db(), ini, kWs); // the next run, F4 on the unfinished invoice
+    EXPECT_EQ(later.save(0, "Átutalás"), 124);
+    EXPECT_EQ(rows("select SZLASZAM, SZLAJEL, STORNOKOD, KAPCSBIZ from SZLAFEJ order by SZLASZAM"),
+              (QStringList{"123|1|2|124", "124|1|3|123"}));
+    EXPECT_EQ(counts(kTemp), "0/0/0");
+}
+
 TEST_F(Entry, APastedCopyOfACancelledInvoiceIsAnOrdinaryDraft) {
     addInvoice(123, 0);
     tdb.exec("update SZLAFEJ set STORNO = 'T', STORNOKOD = '2', KAPCSBIZ = 124, PNZBSZ = 'P7', PNZBSZPER = 'A', "
