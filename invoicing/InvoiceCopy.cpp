@@ -33,17 +33,30 @@ int headerCount(TUniSQLDatabase& db, int number) {
 
 // Paste steps under the lock already held: the copy gets `number`, SZLAJEL 0, the workstation
 // and empty FLAGS, and goes into SZLAFEJ and SZLATET (the header first: an interrupted paste
-// leaves an invoice to be seen, never lines under a number no header has).
-void insertCopy(TUniSQLDatabase& db, int workstation, int number) {
+// leaves an invoice to be seen, never lines under a number no header has). `clears` are further
+// assignments of the header copy (what belonged to the original only).
+void insertCopy(TUniSQLDatabase& db, int workstation, int number, const QStringList& clears = {}) {
     const QString head = headerCopyTable(workstation);
     const QString lines = lineCopyTable(workstation);
-    invsql::exec(db, QStringLiteral("update %1 set SZLASZAM = %2, SZLAJEL = 0, GEPSZAM = %3, FLAGS = ''")
-                         .arg(head)
-                         .arg(number)
-                         .arg(workstation));
+    QStringList sets = {QStringLiteral("SZLASZAM = %1").arg(number), QStringLiteral("SZLAJEL = 0"),
+                        QStringLiteral("GEPSZAM = %1").arg(workstation), QStringLiteral("FLAGS = ''")};
+    sets << clears;
+    invsql::exec(db, QStringLiteral("update %1 set %2").arg(head, sets.join(QStringLiteral(", "))));
     invsql::exec(db, QStringLiteral("update %1 set SZLASZAM = %2").arg(lines).arg(number));
     invsql::exec(db, QStringLiteral("insert into SZLAFEJ select * from ") + head);
     invsql::exec(db, QStringLiteral("insert into SZLATET select * from ") + lines);
+}
+
+// The columns of a pasted copy that belong to the original invoice only: its cash voucher, its
+// storno state and link. A copy of a cancelled (or cancelling) invoice is an ordinary draft.
+QStringList originalOnlyClears(TUniSQLDatabase& db, int workstation) {
+    QSet<QString> have;
+    for (const QString& c : invsql::columnsOf(db, headerCopyTable(workstation))) have.insert(c.toUpper());
+    QStringList clears;
+    if (have.contains(QStringLiteral("PNZBSZ"))) clears << QStringLiteral("PNZBSZ = ''");
+    if (have.contains(QStringLiteral("PNZBSZPER"))) clears << QStringLiteral("PNZBSZPER = ''");
+    clears << QStringLiteral("STORNO = 'F'") << QStringLiteral("STORNOKOD = '0'") << QStringLiteral("KAPCSBIZ = 0");
+    return clears;
 }
 
 QStringList pasteLockTables(int workstation) {
@@ -72,10 +85,12 @@ void remember(TUniSQLDatabase& db, int workstation, int number) {
 }
 
 int paste(TUniSQLDatabase& db, const Tini& ini, int workstation, const std::function<QString(int)>& methodName) {
+    // Read before the lock: a locked session reads no table it has not locked.
+    const QStringList clears = originalOnlyClears(db, workstation);
     invsql::WriteLock lock(db, pasteLockTables(workstation));
     const int method = rememberedMethod(db, workstation);
     const int number = numbering::nextNumber(db, ini, method, methodName ? methodName(method) : QString::number(method));
-    insertCopy(db, workstation, number);
+    insertCopy(db, workstation, number, clears);
     lock.release();
     return number;
 }
@@ -152,27 +167,55 @@ int prepareStorno(TUniSQLDatabase& db, TAfak& afak, int workstation, int origina
                                    {QStringLiteral("PKOZL3"), kozl[2]},
                                    {QStringLiteral("PMA"), clock_::today().toString(QStringLiteral("yyyy-MM-dd"))}};
 
+    // The deduction is cancelled with the invoice: the storno carries it negated. Read before the
+    // lock, written under it.
+    struct Deduction {
+        QString row, text, amount;
+    };
+    QList<Deduction> deductions;
+    {
+        TUniSQLQuery q;
+        q.setDatabase(&db);
+        q.setSQL(QStringLiteral("select SORSZAM, SZOVEG, OSSZEG from Levonas where SZLASZAM = %1 order by SORSZAM")
+                     .arg(original));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            deductions.append({QString::number(q.field(0)->asInteger()), q.field(1)->asString(),
+                               QString::number(q.field(2)->asFloat(), 'f', 2)});
+        q.close();
+    }
+
     invsql::WriteLock lock(db, pasteLockTables(workstation));
     insertCopy(db, workstation, temporary);
     invsql::exec(db, QStringLiteral("update SZLAFEJ set ") + sets.join(QStringLiteral(", ")) +
                          QStringLiteral(" where SZLASZAM = %1").arg(temporary),
                  params);
     invsql::exec(db, QStringLiteral("update SZLATET set EGYSAR = 0 - EGYSAR where SZLASZAM = %1").arg(temporary));
+    for (const Deduction& d : deductions)
+        invsql::exec(db,
+                     QStringLiteral("insert into Levonas (SZLASZAM, SORSZAM, SZOVEG, OSSZEG) values (%1, %2, ':PSZOVEG', 0 - %3)")
+                         .arg(temporary)
+                         .arg(d.row, d.amount),
+                     {{QStringLiteral("PSZOVEG"), d.text}});
     lock.release();
     return temporary;
 }
 
 int finishStorno(TUniSQLDatabase& db, const Tini& ini, int temporary, int original, int method,
                  const QString& methodName, const QStringList& followingTables) {
-    const int number = numbering::allocateNumber(db, ini, method, temporary, methodName, {}, followingTables);
-    if (invsql::exec(db, QStringLiteral("update SZLAFEJ set STORNOKOD = '2', KAPCSBIZ = %1 where SZLASZAM = %2")
-                             .arg(number)
-                             .arg(original)) == 0)
-        throw EDatabaseError(
-            QStringLiteral("A(z) %1 számú számla nem található, a stornó számla (%2) kapcsolata nem jegyezhető be.")
-                .arg(original)
-                .arg(number));
-    return number;
+    // The storno's number, its finalisation and the mark of the cancelled invoice are one
+    // transaction: either both invoices say they belong together or nothing changed.
+    return numbering::allocateNumber(
+        db, ini, method, temporary, methodName, {}, followingTables, [&db, original](int number) {
+            invsql::exec(db, QStringLiteral("update SZLAFEJ set SZLAJEL = 1 where SZLASZAM = %1").arg(number));
+            if (invsql::exec(db, QStringLiteral("update SZLAFEJ set STORNOKOD = '2', KAPCSBIZ = %1 where SZLASZAM = %2 "
+                                                "and trim(STORNOKOD) <> '2'")
+                                     .arg(number)
+                                     .arg(original)) == 0)
+                throw EDatabaseError(QStringLiteral("A(z) %1 számú számla nem található, vagy közben már stornózták; a "
+                                                    "stornó számla nem készült el.")
+                                         .arg(original));
+        });
 }
 
 void discardInvoice(TUniSQLDatabase& db, int number) {

@@ -22,7 +22,9 @@ void remember(TUniSQLDatabase& db, int workstation, int number);
 
 /// "Beilleszt" steps 2-4: under the write lock of SZLAFEJ, SZLATET, Levonas and the copy tables,
 /// takes the next number of the remembered header's FIZMOD (0 when missing), gives the copy that
-/// number, SZLAJEL 0, the workstation number and empty FLAGS, inserts it into SZLAFEJ and SZLATET,
+/// number, SZLAJEL 0, the workstation number and empty FLAGS, clears what belonged to the original
+/// only (PNZBSZ, PNZBSZPER when present, STORNO "F", STORNOKOD "0", KAPCSBIZ 0: a copy of a
+/// cancelled invoice is an ordinary draft), inserts it into SZLAFEJ and SZLATET,
 /// unlocks on every path. Returns the new number. Throws numbering::ERangeFull / EDatabaseError.
 /// `methodName` gives the FIZMOD text of a method for the range message.
 int paste(TUniSQLDatabase& db, const Tini& ini, int workstation, const std::function<QString(int)>& methodName);
@@ -36,15 +38,18 @@ QString stornoRemark(const Tini& ini, int original,
 
 /// Storno steps 3, 4, 5 (without the screen), 6 and 7: remembers `original`, pastes the copy under
 /// the workstation's temporary number, negates SZNETTO, SZBRUTTO, every column of the VAT union
-/// present in SZLAFEJ and the lines' EGYSAR, sets JOVAIRAS "T", STORNO "F", STORNOKOD "3",
+/// present in SZLAFEJ and the lines' EGYSAR, copies the deduction record(s) with OSSZEG negated, sets JOVAIRAS "T", STORNO "F", STORNOKOD "3",
 /// KAPCSBIZ = original, empty PNZBSZ/PNZBSZPER (when the columns exist), puts `remark` into the
 /// first remark line moving the others down, SZLAKELT and SZLAHATI today. Returns the temporary
 /// number. The locks are released on every path.
 int prepareStorno(TUniSQLDatabase& db, TAfak& afak, int workstation, int original, const QString& remark);
 
-/// Storno step 8 after OK (the header already posted with SZLAJEL 1): final number with
-/// numbering::allocateNumber for `method`, then the cancelled invoice gets STORNOKOD "2" and
-/// KAPCSBIZ = the new number. Returns the new number. `followingTables` as for allocateNumber.
+/// Storno step 8 after OK (the header posted): in one lock and one transaction, the final number
+/// with numbering::allocateNumber for `method`, SZLAJEL 1 on the storno, and the cancelled
+/// invoice's STORNOKOD "2" and KAPCSBIZ = the new number. When any of it fails nothing is written
+/// (the storno stays a draft under `temporary`, the original unmarked): also when the original
+/// is gone or was cancelled meanwhile. Returns the new number. `followingTables` as for
+/// allocateNumber.
 int finishStorno(TUniSQLDatabase& db, const Tini& ini, int temporary, int original, int method,
                  const QString& methodName, const QStringList& followingTables = {});
 

@@ -45,7 +45,8 @@ int nextNumber(TUniSQLDatabase& db, const Tini& ini, int method, const QString& 
 }
 
 int allocateNumber(TUniSQLDatabase& db, const Tini& ini, int method, int oldNumber, const QString& methodName,
-                   const QStringList& extraTables, const QStringList& followingTables) {
+                   const QStringList& extraTables, const QStringList& followingTables,
+                   const std::function<void(int)>& alsoInTransaction) {
     // The renumbering runs in one transaction inside the table lock: a workstation that dies
     // half-way leaves the invoice whole under its temporary number (the server rolls back), on
     // MariaDB and MySQL alike. UNLOCK TABLES would commit, so a failure rolls back first.
@@ -61,6 +62,7 @@ int allocateNumber(TUniSQLDatabase& db, const Tini& ini, int method, int oldNumb
                 throw EDatabaseError(QStringLiteral("Nincs %1 számú számla, a számlaszám nem adható ki.").arg(oldNumber));
             for (const QString& table : QStringList{QStringLiteral("SZLATET"), QStringLiteral("Levonas")} + followingTables)
                 invsql::exec(db, renumber.arg(table).arg(number).arg(oldNumber));
+            if (alsoInTransaction) alsoInTransaction(number);
             invsql::exec(db, QStringLiteral("commit"));
         } catch (...) {
             try {

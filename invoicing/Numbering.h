@@ -39,9 +39,12 @@ int nextNumber(TUniSQLDatabase& db, const Tini& ini, int method, const QString& 
 /// `oldNumber` in the three tables and in `followingTables` (rows that belong to the invoice too,
 /// such as its settlements in KIEGY; locked with the others), and unlocks on every path. Returns
 /// the new number. Throws as nextNumber does, and EDatabaseError when no header row had
-/// `oldNumber`; nothing is renumbered then.
+/// `oldNumber`; nothing is renumbered then. `alsoInTransaction` (may be empty) runs with the new
+/// number after the renumbering, in the same lock and transaction: what it writes is committed
+/// together with the new number, and when it throws nothing is renumbered.
 int allocateNumber(TUniSQLDatabase& db, const Tini& ini, int method, int oldNumber, const QString& methodName,
-                   const QStringList& extraTables = {}, const QStringList& followingTables = {});
+                   const QStringList& extraTables = {}, const QStringList& followingTables = {},
+                   const std::function<void(int)>& alsoInTransaction = {});
 
 /// For tests and benchmarks: called by allocateNumber while it holds the lock, after the next
 /// number is read and before anything is renumbered. An empty function removes the hook.

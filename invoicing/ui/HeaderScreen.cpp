@@ -6,6 +6,7 @@
 #include "Currencies.h"
 #include "DatabaseError.h"
 #include "IniFile.h"
+#include "InvoiceEntry.h"
 #include "InvoiceUi.h"
 #include "Prompt.h"
 #include "Settlements.h"
@@ -538,12 +539,7 @@ bool HeaderScreen::confirm() {
     if (header_.state() == DatasetState::Insert) {
         bool first = false;
         try {
-            TUniSQLQuery q;
-            q.setDatabase(&db_);
-            q.setSQL(QStringLiteral("select count(*) from ") + headerTable() + QStringLiteral(" where SZLASZAM <> :PSZLASZAM"));
-            q.SetParam(QStringLiteral("PSZLASZAM"), n);
-            q.open();
-            first = q.field(0)->asInteger() == 0;
+            first = entry().firstInvoice();
         } catch (const EDatabaseError& e) {
             prompt::error(QStringLiteral("HIBA!"), e.message());
             return false;
@@ -577,12 +573,19 @@ bool HeaderScreen::confirm() {
             const totals::Result r = totals::totalInvoice(db_, *appContext()->afak, header_);
             netValue_->setText(formatAmount(r.net));
             grossValue_->setText(formatAmount(r.gross));
+            // Totals the columns cannot hold would only fail in the write, in the server's words.
+            const QString tooLarge = entry().totalsRefusal(r.net, r.gross, *appContext()->afak);
+            if (!tooLarge.isEmpty()) {
+                prompt::error(QStringLiteral("HIBA!"), tooLarge);
+                return false;
+            }
         }
         if (settlements_) settlements_->postPending();
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
         return false;
     }
+    if (options_.save && !options_.save()) return false;
     accept();
     return true;
 }
@@ -662,15 +665,19 @@ bool HeaderScreen::writeRow() {
 
 // ---- Leaving ----------------------------------------------------------------------------------
 
+InvoiceEntry HeaderScreen::entry() const {
+    // The invoice under a temporary number is the entry of the workstation that number names.
+    const int n = number();
+    InvoiceEntry e(db_, settings(), n <= -1000 ? -1000 - n : settings().workstationNumber);
+    e.open(n);
+    return e;
+}
+
 void HeaderScreen::removeTemporaryRows() {
     // Lines and the deduction written under the temporary number of an invoice that is not kept
     // would be found by the next invoice entered on this workstation.
-    const int n = number();
     try {
-        invoiceui::exec(db_, QStringLiteral("delete from ") + lineTable() + QStringLiteral(" where SZLASZAM = :PSZLASZAM"),
-             {{QStringLiteral("PSZLASZAM"), QString::number(n)}});
-        invoiceui::exec(db_, QStringLiteral("delete from ") + deductions_.Tablename + QStringLiteral(" where SZLASZAM = :PSZLASZAM"),
-             {{QStringLiteral("PSZLASZAM"), QString::number(n)}});
+        entry().leave();
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
     }

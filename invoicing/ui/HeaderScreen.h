@@ -3,6 +3,7 @@
 // header row, partner selection and due date, the deduction record, the confirmation steps and
 // closing checks, and the view mode. The screens lay the fields out and add their own fields.
 #include "BaseDialog.h"
+#include "InvoiceEntry.h"
 #include "InvoiceScreens.h"
 
 #include <QDate>
@@ -139,6 +140,8 @@ private:
     bool editingRow() const;
     int number() const;
     void removeTemporaryRows();
+    /// The rules of the invoice on the row (its number from the row).
+    InvoiceEntry entry() const;
 
     bool extended_;
     bool linesChanged_ = false;

@@ -19,6 +19,10 @@ struct HeaderOptions {
     bool newInvoice = false;     ///< the browser started a new invoice: the line screen appends at once
     bool cancelDisabled = false; ///< pasting with TERVEZET "N": leaving without OK is refused
     bool finaliseOnOk = false;   ///< pasting with TERVEZET "N": confirming sets SZLAJEL 1
+    /// Writes the header row when it is confirmed, after the line screen and the totals, before
+    /// the screen closes; false (the reason shown) keeps the screen open with what was typed.
+    /// Empty: the caller writes the row after the screen closed.
+    std::function<bool()> save;
 };
 
 /// Opens the header screen (standard, or extended when SPEDITOR is "I") on the current row of

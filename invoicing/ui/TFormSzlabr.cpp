@@ -8,6 +8,7 @@
 #include "DatabaseError.h"
 #include "DatasetModel.h"
 #include "InvoiceCopy.h"
+#include "InvoiceEntry.h"
 #include "InvoiceScreens.h"
 #include "InvoiceUi.h"
 #include "Numbering.h"
@@ -477,23 +478,57 @@ QStringList TFormSzlabr::followingTables() {
     return {QStringLiteral("KIEGY")};
 }
 
-int TFormSzlabr::allocateFinalNumber(int temporary, int method) {
-    const QString name = methodName(method);
+InvoiceEntry TFormSzlabr::makeEntry() {
+    return InvoiceEntry(formDB_.DB1, ctx_.ini, ctx_.ini.workstationNumber, followingTables());
+}
+
+bool TFormSzlabr::startEntry(InvoiceEntry& entry, const std::function<InvoiceEntry::Leftovers()>& start) {
+    InvoiceEntry::Leftovers removed;
     try {
-        return numbering::allocateNumber(formDB_.DB1, ctx_.ini, method, temporary, name, {}, followingTables());
+        removed = start();
+    } catch (const EEntryRefused& e) {
+        // The workstation's unfinished invoice: shown, never mixed with a new one.
+        reopenOn(entry.temporary());
+        prompt::message(QStringLiteral("FIGYELEM!"), e.message(), prompt::Icon::Warning);
+        return false;
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        return false;
+    }
+    if (removed.any()) prompt::message(QStringLiteral("FIGYELEM!"), entry.leftoverMessage(removed), prompt::Icon::Warning);
+    return true;
+}
+
+std::function<bool()> TFormSzlabr::headerSave() {
+    // The header screen writes the row before it closes: a refused write keeps the screen and
+    // what was typed.
+    return [this] {
+        try {
+            table_.post();
+            return true;
+        } catch (const EDatabaseError& e) {
+            prompt::error(QStringLiteral("HIBA!"), e.message());
+            return false;
+        }
+    };
+}
+
+void TFormSzlabr::saveUnderFinalNumber(InvoiceEntry& entry, int method) {
+    const int temporary = entry.number();
+    int number = 0;
+    try {
+        number = entry.save(method, methodName(method));
     } catch (const EDatabaseError& e) {
         // A full range (numbering::ERangeFull) or a refused statement: the invoice keeps its
         // temporary number and stays in the browser, to be saved again with F4.
         prompt::error(QStringLiteral("HIBA!"), e.message());
-        return 0;
     }
-}
-
-void TFormSzlabr::saveUnderFinalNumber(int temporary, int method) {
-    const int number = allocateFinalNumber(temporary, method);
     order_ = Order::Number;
     reopenOn(number != 0 ? number : temporary);
     if (number == 0 || currentNumber() != number) return;
+    // A storno (a copy left by an interrupted storno, saved now) was finalised with its number.
+    if (const Field* code = table_.findField(QStringLiteral("STORNOKOD")); code && code->asString().trimmed() == QLatin1String("3"))
+        return;
     const Field* state = table_.findField(QStringLiteral("SZLAJEL"));
     // Saved already finalised (the extended screen's state list): only the cash-desk export is
     // left; a draft is finalised, which runs the export.
@@ -508,76 +543,13 @@ void TFormSzlabr::cashDeskExport(int number) {
     reopenOn(number);
 }
 
-namespace {
-
-/// True when no header stands under the workstation's temporary number (an invoice left
-/// unfinished when the program was killed, or whose final number could not be taken).
-bool temporaryNumberFree(TUniSQLDatabase& db, const QString& table, int temporary, QString* error) {
-    TUniSQLQuery q;
-    q.setDatabase(&db);
-    q.setSQL(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SZLASZAM=:PSZLASZAM").arg(table));
-    q.SetParam(QStringLiteral("PSZLASZAM"), qint64(temporary));
-    try {
-        q.open();
-        return q.field(0)->asInteger() == 0;
-    } catch (const EDatabaseError& e) {
-        if (error) *error = e.message();
-        return false;
-    }
-}
-
-/// Deletes the rows of invoice `number` from each of `tables`.
-void deleteRowsOf(TUniSQLDatabase& db, const QStringList& tables, int number) {
-    for (const QString& table : tables) {
-        TUniSQLQuery q;
-        q.setDatabase(&db);
-        q.setSQL(QStringLiteral("DELETE FROM %1 WHERE SZLASZAM=:PSZLASZAM").arg(table));
-        q.SetParam(QStringLiteral("PSZLASZAM"), qint64(number));
-        q.ExecSQL();
-    }
-}
-
-/// Deletes the lines and the deduction written under `temporary` for a header that was never
-/// saved (the header screen left, or its row refused by the server).
-void removeUnsavedRows(TUniSQLDatabase& db, const TFormDB& tables, const QStringList& following, int temporary) {
-    QString error;
-    if (!temporaryNumberFree(db, tables.szlafej, temporary, &error)) {
-        if (!error.isEmpty()) prompt::error(QStringLiteral("HIBA!"), error);
-        return; // a saved header keeps its rows
-    }
-    try {
-        deleteRowsOf(db, QStringList{tables.szlatet, tables.levonas} + following, temporary);
-    } catch (const EDatabaseError& e) {
-        prompt::error(QStringLiteral("HIBA!"), e.message());
-    }
-}
-
-QString unfinishedMessage(int temporary) {
-    return QStringLiteral("Ezen a gépen egy számla ideiglenes számon (%1) maradt, mert a rögzítése nem fejeződött be. "
-                          "Előbb azt fejezze be: álljon rá, és mentse el az \"F4 Módosítás\" gombbal!")
-        .arg(temporary);
-}
-
-} // namespace
-
-bool TFormSzlabr::temporaryNumberReady(int temporary) {
-    QString error;
-    if (temporaryNumberFree(formDB_.DB1, table_.Tablename, temporary, &error)) return true;
-    if (!error.isEmpty()) {
-        prompt::error(QStringLiteral("HIBA!"), error);
-        return false;
-    }
-    reopenOn(temporary);
-    prompt::message(QStringLiteral("FIGYELEM!"), unfinishedMessage(temporary), prompt::Icon::Warning);
-    return false;
-}
-
 void TFormSzlabr::newInvoice() {
     if (!openTable() || table_.state() != DatasetState::Browse) return;
     Busy busy(*this);
     const int workstation = ctx_.ini.workstationNumber;
-    const int temporary = numbering::temporaryNumber(workstation);
-    if (!temporaryNumberReady(temporary)) return;
+    InvoiceEntry entry = makeEntry();
+    if (!startEntry(entry, [&entry] { return entry.start(); })) return;
+    const int temporary = entry.temporary();
     const int before = currentNumber();
     try {
         table_.append();
@@ -604,18 +576,23 @@ void TFormSzlabr::newInvoice() {
     }
     invoicescreens::HeaderOptions options;
     options.newInvoice = true;
+    options.save = headerSave();
     const bool ok = invoicescreens::editHeader(this, formDB_.DB1, table_, levonas_, options);
     const int method = table_.findField(QStringLiteral("FIZMOD")) ? table_.fieldByName(QStringLiteral("FIZMOD"))->asInteger() : 0;
     if (!ok || !postHeader()) {
-        // Nothing of the abandoned invoice stays: its lines and deduction written under the
-        // temporary number go with the header row.
+        // Nothing of the abandoned invoice stays: its lines, deduction and settlements written
+        // under the temporary number go with the header row.
         if (table_.state() != DatasetState::Browse) table_.cancel();
-        removeUnsavedRows(formDB_.DB1, formDB_, followingTables(), temporary);
+        try {
+            entry.leave();
+        } catch (const EDatabaseError& e) {
+            prompt::error(QStringLiteral("HIBA!"), e.message());
+        }
         reopenOn(before);
         grid_->setFocus();
         return;
     }
-    saveUnderFinalNumber(temporary, method);
+    saveUnderFinalNumber(entry, method);
     grid_->setFocus();
 }
 
@@ -630,21 +607,13 @@ void TFormSzlabr::modifyInvoice() {
                         prompt::Icon::Warning);
         return;
     }
-    const int workstation = ctx_.ini.workstationNumber;
-    const int temporary = numbering::temporaryNumber(workstation);
+    InvoiceEntry entry = makeEntry();
     const int number = currentNumber();
-    if (number <= -1000 && number != temporary) {
-        // Another workstation's invoice being entered: its header and lines are that
-        // workstation's until it saves them.
-        prompt::message(QStringLiteral("FIGYELEM!"),
-                        QStringLiteral("Ezt a számlát a(z) %1. gépszámú munkahely rögzíti, innen nem módosítható.")
-                            .arg(-1000 - number),
-                        prompt::Icon::Warning);
-        return;
-    }
+    if (!refused(entry, number, QStringLiteral("módosítható"))) return;
+    entry.open(number);
     Busy busy(*this);
     try {
-        invoicecopy::archiveLines(formDB_.DB1, workstation, number);
+        entry.archiveLines(number);
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA AZ ERDETEI TÉTELEK MENTÉSE KÖZBEN!"),
                       QStringLiteral("Help Context: 0\r\n") + e.message());
@@ -652,15 +621,17 @@ void TFormSzlabr::modifyInvoice() {
     }
     bool linesChanged = false;
     bool ok = false;
+    invoicescreens::HeaderOptions options;
+    options.save = headerSave();
     try {
         table_.edit();
-        ok = invoicescreens::editHeader(this, formDB_.DB1, table_, levonas_, {}, &linesChanged);
+        ok = invoicescreens::editHeader(this, formDB_.DB1, table_, levonas_, options, &linesChanged);
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
     }
     const int method = table_.fieldByName(QStringLiteral("FIZMOD"))->asInteger();
     if (ok && postHeader()) {
-        if (number == temporary) saveUnderFinalNumber(temporary, method);
+        if (number == entry.temporary()) saveUnderFinalNumber(entry, method);
         else reopenOn(number);
         grid_->setFocus();
         return;
@@ -668,13 +639,23 @@ void TFormSzlabr::modifyInvoice() {
     if (table_.state() != DatasetState::Browse) table_.cancel();
     if (linesChanged) {
         try {
-            invoicecopy::restoreLines(formDB_.DB1, workstation, number);
+            entry.restoreLines(number);
         } catch (const EDatabaseError& e) {
             prompt::error(QStringLiteral("HIBA!"), e.message());
         }
     }
     reopenOn(number);
     grid_->setFocus();
+}
+
+bool TFormSzlabr::refused(InvoiceEntry& entry, int number, const QString& action) {
+    try {
+        entry.refuseForeignEntry(number, action);
+    } catch (const EEntryRefused& e) {
+        prompt::message(QStringLiteral("FIGYELEM!"), e.message(), prompt::Icon::Warning);
+        return false;
+    }
+    return true;
 }
 
 void TFormSzlabr::viewInvoice() {
@@ -705,13 +686,14 @@ void TFormSzlabr::finaliseCurrent() {
         return;
     }
     const int number = currentNumber();
+    InvoiceEntry entry = makeEntry();
     if (number <= -1000) {
         // An invoice without its final number would stay under the temporary number for good.
-        prompt::message(QStringLiteral("FIGYELEM!"),
-                        QStringLiteral("Ez a számla még nem kapott végleges számot (ideiglenes szám: %1), így nem "
-                                       "véglegesíthető. Mentse el az \"F4 Módosítás\" gombbal!")
-                            .arg(number),
-                        prompt::Icon::Warning);
+        try {
+            entry.finalise(number);
+        } catch (const EDatabaseError& e) {
+            prompt::message(QStringLiteral("FIGYELEM!"), e.message(), prompt::Icon::Warning);
+        }
         return;
     }
     if (isYes(ctx_.ini.TERVEZET)) {
@@ -723,18 +705,15 @@ void TFormSzlabr::finaliseCurrent() {
                               false))
             return;
     }
+    bool done = false;
     try {
-        table_.edit();
-        table_.fieldByName(QStringLiteral("SZLAJEL"))->setAsInteger(1);
+        entry.finalise(number);
+        done = true;
     } catch (const EDatabaseError& e) {
-        table_.cancel();
         prompt::error(QStringLiteral("HIBA!"), e.message());
-        return;
     }
-    const bool posted = postHeader();
-    cursor_.syncGridToTable();
-    updateFieldsBelow();
-    if (!posted) return;
+    reopenOn(number);
+    if (!done) return;
     const auto& print = invoicescreens::hooks().print;
     if (print && prompt::question(QStringLiteral("Nyomtatás"), QStringLiteral("Kinyomtatja a számlát?"), false))
         print(this, number);
@@ -743,8 +722,12 @@ void TFormSzlabr::finaliseCurrent() {
 
 void TFormSzlabr::rememberInvoice() {
     if (!hasRow() || table_.state() != DatasetState::Browse) return;
+    InvoiceEntry entry = makeEntry();
     try {
-        invoicecopy::remember(formDB_.DB1, ctx_.ini.workstationNumber, currentNumber());
+        entry.remember(currentNumber());
+    } catch (const EEntryRefused& e) {
+        prompt::message(QStringLiteral("FIGYELEM!"), e.message(), prompt::Icon::Warning);
+        return;
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
         return;
@@ -763,10 +746,10 @@ void TFormSzlabr::pasteInvoice() {
         names = codetables::names(formDB_.DB1, formDB_.fizmod);
     } catch (const EDatabaseError&) {
     }
+    InvoiceEntry entry = makeEntry();
     int number = 0;
     try {
-        number = invoicecopy::paste(formDB_.DB1, ctx_.ini, ctx_.ini.workstationNumber,
-                                    [names](int method) { return names.value(method); });
+        number = entry.paste([names](int method) { return names.value(method); });
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
         reopenOnCurrent();
@@ -775,6 +758,7 @@ void TFormSzlabr::pasteInvoice() {
     reopenOn(number);
     if (currentNumber() != number) return;
     invoicescreens::HeaderOptions options;
+    options.save = headerSave();
     if (!isYes(ctx_.ini.TERVEZET)) {
         options.cancelDisabled = true;
         options.finaliseOnOk = true;
@@ -807,6 +791,9 @@ void TFormSzlabr::storno() {
         prompt::error(QStringLiteral("HIBA!"), QStringLiteral("Stornózott számlát nem lehet stornózni!"));
         return;
     }
+    const int original = currentNumber();
+    InvoiceEntry entry = makeEntry();
+    if (!refused(entry, original, QStringLiteral("stornózható"))) return;
     if (!prompt::question(QStringLiteral("FIGYELEM!"),
                           QStringLiteral("Az ÁFA tv. értelmében számitógépes szla csak\r\nkülön STORNO számla "
                                          "kiállitásával sztornirozható!\r\n1992 LXXIV /2004.04. hó módosítás 45/A "
@@ -815,59 +802,60 @@ void TFormSzlabr::storno() {
                           false))
         return;
     Busy busy(*this);
-    const int original = currentNumber();
     // The remark shows the cancelled invoice's number as its payment method's layout prints it.
     std::function<QString(const QString&)> numberFormat;
     if (const auto& format = invoicescreens::hooks().numberFormat) {
         const Field* method = table_.findField(QStringLiteral("FIZMOD"));
         numberFormat = [format, m = method ? method->asInteger() : 0](const QString& printed) { return format(m, printed); };
     }
-    const int workstation = ctx_.ini.workstationNumber;
-    const int temporary = numbering::temporaryNumber(workstation);
-    if (!temporaryNumberReady(temporary)) return;
-    auto discard = [this, temporary] {
+    const int temporary = entry.temporary();
+    auto discard = [&entry] {
         try {
-            invoicecopy::discardInvoice(formDB_.DB1, temporary);
-            // Settlements typed in the header screen of the abandoned storno go with it.
-            deleteRowsOf(formDB_.DB1, followingTables(), temporary);
+            entry.discard();
         } catch (const EDatabaseError& e) {
             prompt::error(QStringLiteral("HIBA!"), e.message());
         }
     };
-    int stornoNumber = 0;
+    const QString remark = invoicecopy::stornoRemark(ctx_.ini, original, numberFormat);
+    if (!startEntry(entry, [&entry] { return entry.start(); })) return;
     try {
-        invoicecopy::prepareStorno(formDB_.DB1, *ctx_.afak, workstation, original,
-                                   invoicecopy::stornoRemark(ctx_.ini, original, numberFormat));
+        entry.prepareStorno(*ctx_.afak, original, remark);
+    } catch (const EEntryRefused& e) {
+        prompt::message(QStringLiteral("FIGYELEM!"), e.message(), prompt::Icon::Warning);
+        reopenOn(original);
+        return;
     } catch (const EDatabaseError& e) {
+        // start() left the temporary number free: whatever stands there now is the half-made copy.
         prompt::error(QStringLiteral("HIBA!"), e.message());
-        if (!temporaryNumberFree(formDB_.DB1, table_.Tablename, temporary, nullptr)) discard();
+        discard();
         reopenOn(original);
         return;
     }
     reopenOn(temporary);
     bool ok = false;
     if (currentNumber() == temporary) {
+        invoicescreens::HeaderOptions options;
+        options.save = headerSave();
         try {
             table_.edit();
-            ok = invoicescreens::editHeader(this, formDB_.DB1, table_, levonas_, {});
-            if (ok) table_.fieldByName(QStringLiteral("SZLAJEL"))->setAsInteger(1);
+            ok = invoicescreens::editHeader(this, formDB_.DB1, table_, levonas_, options);
         } catch (const EDatabaseError& e) {
             ok = false;
             prompt::error(QStringLiteral("HIBA!"), e.message());
         }
     }
     const int method = table_.fieldByName(QStringLiteral("FIZMOD"))->asInteger();
+    int stornoNumber = 0;
     if (ok && postHeader()) {
-        const QString name = methodName(method);
         try {
-            stornoNumber =
-                invoicecopy::finishStorno(formDB_.DB1, ctx_.ini, temporary, original, method, name, followingTables());
+            stornoNumber = entry.finishStorno(original, method, methodName(method));
         } catch (const EDatabaseError& e) {
-            // Without its final number the storno invoice is not issued: a finalised invoice
-            // under the temporary number could be neither changed nor numbered later.
+            // Nothing of the numbering was written (one transaction): the storno is not issued,
+            // the original stays as it was. A finalised invoice under the temporary number could
+            // be neither changed nor numbered later, so the copy goes.
             prompt::error(QStringLiteral("HIBA!"),
                           e.message() + QStringLiteral("\r\n\r\nA stornó számla nem készült el."));
-            if (!temporaryNumberFree(formDB_.DB1, table_.Tablename, temporary, nullptr)) discard();
+            discard();
         }
     } else {
         if (table_.state() != DatasetState::Browse) table_.cancel();
@@ -928,6 +916,8 @@ void TFormSzlabr::reopenFinalised() {
     if (!hasRow() || table_.state() != DatasetState::Browse) return;
     Busy busy(*this);
     const int number = currentNumber();
+    InvoiceEntry entry = makeEntry();
+    if (!refused(entry, number, QStringLiteral("nyitható vissza"))) return;
     QString code;
     if (!prompt::secretInput(QStringLiteral("Bilvora"), QStringLiteral("jelszó:"), code)) return;
     bool match = false;
@@ -940,7 +930,7 @@ void TFormSzlabr::reopenFinalised() {
     code.clear();
     if (!match) return;
     try {
-        reopencode::reopen(formDB_.DB1, number);
+        entry.reopen(number);
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
     }

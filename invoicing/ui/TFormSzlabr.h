@@ -1,9 +1,12 @@
 #pragma once
 #include "BaseDialog.h"
 #include "BrowseCursor.h"
+#include "InvoiceEntry.h"
 #include "TUniSQLTable.h"
 
 #include <QStringList>
+
+#include <functional>
 
 class DatasetModel;
 class QLineEdit;
@@ -138,18 +141,23 @@ private:
     bool moveToNumber(int number, int fromRow = 0);
     /// The FIZMOD text of payment method position `method` (for messages).
     QString methodName(int method);
-    /// Takes the final number of the posted header under `temporary` and renumbers it. Returns the
-    /// new number, or 0 when it failed (the message was shown; the invoice keeps its number).
     /// Tables besides lines and deduction whose rows follow the invoice's number (KIEGY when the
     /// settlements are switched on).
     QStringList followingTables();
-    /// True when the workstation's temporary number is free for a new invoice or a storno;
-    /// otherwise says why (a read error, or the unfinished invoice, which it shows) and is false.
-    bool temporaryNumberReady(int temporary);
-    int allocateFinalNumber(int temporary, int method);
-    /// After a header with a temporary number was confirmed and posted: final number, reopen in
-    /// number order on it, and Finalise when it is a draft.
-    void saveUnderFinalNumber(int temporary, int method);
+    /// The rules of an invoice entered on this workstation.
+    InvoiceEntry makeEntry();
+    /// Runs `start` (InvoiceEntry::start, before a new invoice or storno): an unfinished invoice
+    /// under the temporary number is shown with its message and false returned; rows left there
+    /// without a header were removed and are named once.
+    bool startEntry(InvoiceEntry& entry, const std::function<InvoiceEntry::Leftovers()>& start);
+    /// False (after the warning) when `number` is another workstation's invoice being entered.
+    bool refused(InvoiceEntry& entry, int number, const QString& action);
+    /// The header screens' save step: posts the header row; a refusal is shown and keeps the screen.
+    std::function<bool()> headerSave();
+    /// After a header under the temporary number was confirmed and posted: final number, reopen in
+    /// number order on it, and Finalise when it is a draft. When the number cannot be taken the
+    /// invoice stays under its temporary number (the message was shown).
+    void saveUnderFinalNumber(InvoiceEntry& entry, int method);
     /// Finalise on the current row; `afterSave`: called right after saving a new invoice.
     void finaliseCurrent();
     /// The automatic cash-desk export (the program's hook) of a just finalised invoice; the browser

@@ -5,6 +5,7 @@
 #include "BrowseGrid.h"
 #include "DatabaseError.h"
 #include "DatasetModel.h"
+#include "InvoiceEntry.h"
 #include "InvoiceScreens.h"
 #include "InvoiceUi.h"
 #include "LineRules.h"
@@ -77,6 +78,9 @@ TFormSzlatet::TFormSzlatet(TUniSQLDatabase& db, Dataset& header, bool viewOnly, 
     table_->Filter = QStringLiteral("SZLASZAM = ") + QString::number(number_);
     table_->Filtered = true;
     table_->IndexFields = QStringLiteral("SZLASZAM, TETEL");
+    // The invoice under a temporary number is the entry of the workstation that number names.
+    entry_ = std::make_unique<InvoiceEntry>(db_, settings(), number_ <= -1000 ? -1000 - number_ : settings().workstationNumber);
+    entry_->open(number_);
     build();
     setMode(Mode::Browse);
 }
@@ -136,6 +140,7 @@ void TFormSzlatet::build() {
     quantity_->installEventFilter(this);
     price_ = new TAmountEdit(this);
     price_->setObjectName(QStringLiteral("EditEGYSAR"));
+    price_->installEventFilter(this);
     unit_ = edit("EditMEEGYS", 10);
     vat_ = new QComboBox(this);
     vat_->setObjectName(QStringLiteral("CBAFA"));
@@ -475,9 +480,36 @@ void TFormSzlatet::quantityExited() {
     if (mode_ == Mode::Browse) return;
     const QString now = quantity_->text();
     if (now == quantityOnEnter_) return;
+    if (!magnitudeAccepted(quantity_, QStringLiteral("Mennyiség"), true)) return;
     quantityOnEnter_ = now;
     if (!articleValid_ || articleRow_.code != article_->text().trimmed()) return;
     price_->setText(Field::floatText(linerules::tierPrice(articleRow_.tiers, quantity_->value(), price_->value())));
+}
+
+bool TFormSzlatet::magnitudeAccepted(TAmountEdit* field, const QString& name, bool leaving) {
+    // Leaving the field says it once per typed value; saving the line says it every time.
+    QString& refused = refusedText_[field];
+    if (leaving && !refused.isEmpty() && refused == field->text()) return false;
+    QString refusal;
+    try {
+        refusal = InvoiceEntry::magnitudeRefusal(name, field->value(), entry_->amountLimit());
+    } catch (const EDatabaseError& e) {
+        refusal = e.message();
+    }
+    if (refusal.isEmpty()) {
+        refused.clear();
+        return true;
+    }
+    refused = field->text();
+    prompt::error(kCheckCaption, refusal);
+    // Back into the field once the focus change that brought us here is over.
+    QTimer::singleShot(0, field, [field] { field->setFocus(); });
+    return false;
+}
+
+void TFormSzlatet::priceExited() {
+    if (mode_ == Mode::Browse) return;
+    magnitudeAccepted(price_, QStringLiteral("Egységár"), true);
 }
 
 void TFormSzlatet::vatExited() {
@@ -487,14 +519,7 @@ void TFormSzlatet::vatExited() {
 
 // ---- Lines ------------------------------------------------------------------------------------
 
-int TFormSzlatet::lastTetel() {
-    TUniSQLQuery q;
-    q.setDatabase(&db_);
-    q.setSQL(QStringLiteral("select max(TETEL) from ") + lineTable() + QStringLiteral(" where SZLASZAM = :PSZLASZAM"));
-    q.SetParam(QStringLiteral("PSZLASZAM"), number_);
-    q.open();
-    return q.isEmpty() ? 0 : q.field(0)->asInteger();
-}
+int TFormSzlatet::lastTetel() { return entry_->lastLine(); }
 
 void TFormSzlatet::moveToTetel(int tetel) {
     const QString field = QStringLiteral("TETEL");
@@ -571,8 +596,17 @@ bool TFormSzlatet::saveLine() {
     };
     const QString code = article_->text().trimmed();
     if (code.isEmpty()) return refuse(article_, QStringLiteral("Cikkszámot kötelező megadni"));
+    if (!magnitudeAccepted(quantity_, QStringLiteral("Mennyiség")) || !magnitudeAccepted(price_, QStringLiteral("Egységár")))
+        return false;
     vatExited();
     const int key = articles::parseVatText(vat_->currentText());
+    try {
+        const QString tooLarge = entry_->lineRefusal(quantity_->value(), price_->value(), key);
+        if (!tooLarge.isEmpty()) return refuse(quantity_, tooLarge);
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), e.message());
+        return false;
+    }
     const QString msz = worknumbers::codeOfListText(workNumber_->currentText());
     workNumber_->setEditText(msz);
     try {
@@ -607,18 +641,14 @@ bool TFormSzlatet::saveLine() {
     try {
         writeFields();
         if (mode == Mode::Insert) {
-            invoiceui::exec(db_, QStringLiteral("update ") + lineTable() +
-                          QStringLiteral(" set TETEL = TETEL + 1 where SZLASZAM = :PSZLASZAM and TETEL >= :PTETEL order by TETEL desc"),
-                 {{QStringLiteral("PSZLASZAM"), QString::number(number_)}, {QStringLiteral("PTETEL"), QString::number(tetel)}});
+            entry_->openLineGap(tetel);
             shifted = true;
         }
         table_->post();
     } catch (const EDatabaseError& e) {
         if (shifted) {
             try {
-                invoiceui::exec(db_, QStringLiteral("update ") + lineTable() +
-                              QStringLiteral(" set TETEL = TETEL - 1 where SZLASZAM = :PSZLASZAM and TETEL > :PTETEL order by TETEL"),
-                     {{QStringLiteral("PSZLASZAM"), QString::number(number_)}, {QStringLiteral("PTETEL"), QString::number(tetel)}});
+                entry_->closeLineGap(tetel);
             } catch (const EDatabaseError&) {
             }
         }
@@ -642,9 +672,7 @@ void TFormSzlatet::deleteLine() {
     try {
         table_->deleteRecord();
         linesChanged_ = true;
-        invoiceui::exec(db_, QStringLiteral("update ") + lineTable() +
-                      QStringLiteral(" set TETEL = TETEL - 1 where SZLASZAM = :PSZLASZAM and TETEL > :PTETEL order by TETEL"),
-             {{QStringLiteral("PSZLASZAM"), QString::number(number_)}, {QStringLiteral("PTETEL"), QString::number(tetel)}});
+        entry_->closeLineGap(tetel);
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
     }
@@ -656,14 +684,9 @@ void TFormSzlatet::deleteLine() {
 void TFormSzlatet::append200() {
     if (!editable_ || mode_ != Mode::Browse || !btnAppend_->isEnabled()) return;
     try {
-        const int last = lastTetel();
-        QStringList values;
-        for (int t = last + 1; t <= last + 200; ++t)
-            values << QStringLiteral("(%1, %2, '', %2, 0)").arg(number_).arg(t);
-        invoiceui::exec(db_, QStringLiteral("insert into ") + lineTable() + QStringLiteral(" (SZLASZAM, TETEL, CIKKSZ, EGYSAR, MENNYIS) values ") +
-                      values.join(QStringLiteral(", ")));
+        const int first = entry_->appendNumberedLines(200);
         linesChanged_ = true;
-        openLines(last + 1);
+        openLines(first);
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
     }
@@ -695,10 +718,17 @@ void TFormSzlatet::record() {
     StartUpResult* ctx = appContext();
     if (!editable_ || mode_ != Mode::Browse || !ctx || !ctx->afak) return;
     totals::Result r;
+    QString tooLarge;
     try {
         r = totals::totalInvoice(db_, *ctx->afak, header_);
+        tooLarge = entry_->totalsRefusal(r.net, r.gross, *ctx->afak);
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
+        return;
+    }
+    // Totals the header's columns cannot hold would make its write fail: the lines stay open.
+    if (!tooLarge.isEmpty()) {
+        prompt::error(QStringLiteral("HIBA!"), tooLarge);
         return;
     }
     const bool drafts = isYes(settings().TERVEZET);
@@ -811,6 +841,7 @@ bool TFormSzlatet::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::FocusOut && !windowChange) {
             if (watched == article_) articleExited();
             else if (watched == quantity_) quantityExited();
+            else if (watched == price_) priceExited();
             else if (watched == vat_) vatExited();
         }
     }

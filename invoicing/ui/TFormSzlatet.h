@@ -4,12 +4,14 @@
 #include "LineRules.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
 
 class Dataset;
 class DatasetModel;
+class InvoiceEntry;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -61,6 +63,7 @@ public:
     /// The leave steps of the article, quantity and VAT fields (run when the focus leaves them).
     void articleExited();
     void quantityExited();
+    void priceExited();
     void vatExited();
 
     TUniSQLTable& table() const { return *table_; }
@@ -110,6 +113,10 @@ private:
     void syncTableToGrid();
     bool inGrid() const;
     void runTotals();
+    /// False (after the message, the focus back in `field`) when the typed amount is larger than
+    /// the amount columns hold. `leaving`: the field is being left (a value already refused is
+    /// not refused aloud again).
+    bool magnitudeAccepted(TAmountEdit* field, const QString& name, bool leaving = false);
     void firstShow();
 
     TUniSQLDatabase& db_;
@@ -120,6 +127,7 @@ private:
     QDate supplyDate_;
     QString currency_;
     std::unique_ptr<TUniSQLTable> table_;
+    std::unique_ptr<InvoiceEntry> entry_;
     DatasetModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
 
@@ -143,6 +151,7 @@ private:
     QString codeOnEnter_;     // the code held when the article field was entered
     QString quantityOnEnter_; // the quantity held when the quantity field was entered
     QString vatListText_;
+    QHash<TAmountEdit*, QString> refusedText_; // the text last refused as too large, per field
 
     QLineEdit* article_ = nullptr;
     QPushButton* articleButton_ = nullptr;

@@ -286,6 +286,32 @@ TEST_F(HeaderScreenTest, TheStornoMarkAndTheCurrencyFile) {
     EXPECT_FALSE(s->deductionBox()->isChecked());
 }
 
+TEST_F(HeaderScreenTest, TotalsTooLargeForTheColumnsKeepTheExtendedScreenOpenWithoutWriting) {
+    // The extended screen goes on when its line screen is left without OK: its totals are
+    // checked before the row is written.
+    addSavedInvoice();
+    newInvoice();
+    tdb.exec("insert into SZLATET (SZLASZAM, TETEL, CIKKSZ, EGYSAR, MENNYIS, AFA) values (-1000, 1, 'X', 900000000000, 1, 27)");
+    int saves = 0;
+    options.save = [&saves] {
+        ++saves;
+        return true;
+    };
+    auto s = open<TFormSzlafejSp>();
+    s->name1()->setText("Nagy Kft.");
+    OnModal<TFormSzlatet> onLines([](TFormSzlatet& f) {
+        if (f.mode() == TFormSzlatet::Mode::Append) QTest::keyClick(f.articleEdit(), Qt::Key_Escape);
+        f.button("BtnVissza")->click();
+    });
+    EXPECT_FALSE(s->confirm());
+    EXPECT_TRUE(onLines.ran());
+    EXPECT_EQ(prompts.texts().value(prompts.asked.size() - 1), QString("A számla összege túl nagy, így nem rögzíthető! A legnagyobb megengedett "
+                                              "összeg: 999 999 999 999.99"));
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(s->name1()->text(), QString("Nagy Kft."));
+}
+
 TEST_F(HeaderScreenTest, TheExtendedScreenPacksItsShippingTexts) {
     newInvoice();
     header.fieldByName("KOZL1")->setAsString(QString("POS1").leftJustified(20) + QString("REF2").leftJustified(20) + "QTY3");

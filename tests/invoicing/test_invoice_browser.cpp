@@ -695,21 +695,162 @@ TEST_F(BrowserTest, SettlementsOfANewInvoiceFollowItOrGoWithIt) {
     add(inv(7).state(1));
     auto br = open();
     {
-        tdb.exec("INSERT INTO KIEGY (SZLASZAM, OSSZEG, FIZMOD) VALUES (-1003, 400, 'B')");
         prompts.yes(); // the line screen: recording an invoice without lines (gross 0)
-        ConfirmScreens screens([](TFormSzlafej& s) { s.name1()->setText("Fizető Kft."); });
+        ConfirmScreens screens([this](TFormSzlafej& s) {
+            tdb.exec("INSERT INTO KIEGY (SZLASZAM, OSSZEG, FIZMOD) VALUES (-1003, 400, 'B')");
+            s.name1()->setText("Fizető Kft.");
+        });
         key(*br, Qt::Key_Insert);
         EXPECT_TRUE(screens.onHeader.ran());
     }
     EXPECT_EQ(q("SELECT CONCAT_WS('|',SZLASZAM,OSSZEG) FROM KIEGY"), "8|400.00");
     {
-        tdb.exec("INSERT INTO KIEGY (SZLASZAM, OSSZEG, FIZMOD) VALUES (-1003, 50, 'B')");
-        OnModal<TFormSzlafej> onHeader([](TFormSzlafej& s) { s.megsemButton()->click(); });
+        OnModal<TFormSzlafej> onHeader([this](TFormSzlafej& s) {
+            tdb.exec("INSERT INTO KIEGY (SZLASZAM, OSSZEG, FIZMOD) VALUES (-1003, 50, 'B')");
+            s.megsemButton()->click();
+        });
         key(*br, Qt::Key_Insert);
         EXPECT_TRUE(onHeader.ran());
     }
     EXPECT_EQ(q("SELECT COUNT(*) FROM KIEGY WHERE SZLASZAM<0"), "0");
     EXPECT_EQ(q("SELECT COUNT(*) FROM KIEGY"), "1");
+}
+
+TEST_F(BrowserTest, RowsAnInterruptedEntryLeftAreNeverTakenOverByTheNextInvoiceOrStorno) {
+    // The program was killed while an invoice was typed on this workstation: its lines, its
+    // deduction and a settlement stand under the temporary number without a header.
+    QFile marker(QDir(ctx.programFolder).filePath("kiegy.exe"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    settlements::ensureTable(ctx.formDB->DB1);
+    add(inv(10).state(1).net(200).gross(254));
+    addLine(10, 1, 100);
+    auto leaveRows = [this] {
+        addLine(-1003, 1, 77);
+        addLine(-1003, 2, 88);
+        tdb.exec("INSERT INTO Levonas (SZLASZAM,SORSZAM,SZOVEG,OSSZEG) VALUES (-1003,0,'Régi előleg',500)");
+        tdb.exec("INSERT INTO KIEGY (SZLASZAM, OSSZEG, FIZMOD) VALUES (-1003, 300, 'B')");
+    };
+    const QString told = "Egy korábbi, be nem fejezett számlarögzítésből fejléc nélküli sorok maradtak az ideiglenes "
+                         "számon (-1003): 2 tételsor, 1 levonás, 1 kiegyenlítés. Ezek egyetlen számlához sem tartoznak, "
+                         "ezért a program törölte őket, hogy az új számlába ne kerüljenek bele.";
+    leaveRows();
+    auto br = open();
+    int linesShown = -1;
+    bool deductionTicked = true;
+    {
+        prompts.answer(prompt::Button::Ok); // the notice of the removed rows
+        prompts.yes(); // the line screen: recording an invoice without lines (gross 0)
+        OnModal<TFormSzlafej> onHeader([&](TFormSzlafej& s) {
+            deductionTicked = s.deductionBox()->isChecked();
+            s.name1()->setText("Új Vevő Kft.");
+            s.rendbenButton()->click();
+        });
+        OnModal<TFormSzlatet> onLines([&](TFormSzlatet& f) {
+            if (f.mode() == TFormSzlatet::Mode::Append) QTest::keyClick(f.articleEdit(), Qt::Key_Escape);
+            linesShown = f.model()->rowCount();
+            f.button("BtnRogzites")->click();
+        });
+        key(*br, Qt::Key_Insert);
+        EXPECT_TRUE(onHeader.ran());
+    }
+    EXPECT_EQ(prompts.asked.value(0).caption, "FIGYELEM!");
+    EXPECT_EQ(prompts.asked.value(0).text, told);
+    EXPECT_EQ(linesShown, 0) << "the new invoice's line screen lists none of the old lines";
+    EXPECT_FALSE(deductionTicked) << "nor shows the old deduction";
+    EXPECT_EQ(q("SELECT COUNT(*) FROM SZLATET WHERE SZLASZAM=11"), "0");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM Levonas WHERE SZLASZAM=11 AND OSSZEG<>0"), "0");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM KIEGY WHERE SZLASZAM=11"), "0");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM SZLATET WHERE SZLASZAM<0") + q("SELECT COUNT(*) FROM KIEGY WHERE SZLASZAM<0"), "00");
+
+    // A storno cancels exactly the original's lines.
+    leaveRows();
+    prompts.asked.clear();
+    br->table().first();
+    ASSERT_EQ(br->currentNumber(), 10);
+    prompts.yes(); // the storno question
+    prompts.answer(prompt::Button::Ok); // the notice of the removed rows
+    {
+        ConfirmScreens screens;
+        br->stornoButton()->click();
+        EXPECT_TRUE(screens.onHeader.ran());
+    }
+    EXPECT_EQ(prompts.texts().count(told), 1) << prompts.texts().join("|").toStdString();
+    EXPECT_EQ(q("SELECT KAPCSBIZ FROM SZLAFEJ WHERE SZLASZAM=10"), "12");
+    EXPECT_EQ(rows("SELECT CONCAT_WS('|',TETEL,EGYSAR) FROM SZLATET WHERE SZLASZAM=12 ORDER BY TETEL"), QStringList{"1|-100"});
+    EXPECT_EQ(q("SELECT COUNT(*) FROM Levonas WHERE SZLASZAM=12 AND OSSZEG<>0"), "0");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM KIEGY WHERE SZLASZAM IN (12,-1003)"), "0");
+}
+
+TEST_F(BrowserTest, AFailedWriteKeepsTheHeaderScreenAndWhatWasTyped) {
+    add(inv(7).state(1));
+    auto br = open();
+    // The server refuses the header once (as it would a value its columns cannot hold).
+    tdb.exec("CREATE TRIGGER refuse_header BEFORE INSERT ON SZLAFEJ FOR EACH ROW "
+             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A fejléc nem írható'");
+    auto recordLines = [](TFormSzlatet& f) {
+        if (f.mode() == TFormSzlatet::Mode::Append) QTest::keyClick(f.articleEdit(), Qt::Key_Escape);
+        f.button("BtnRogzites")->click();
+    };
+    bool stayed = false;
+    QString typedName;
+    {
+        OnModal<TFormSzlatet> firstLines([&](TFormSzlatet& f) {
+            tdb.exec("INSERT INTO SZLATET (SZLAJEL,SZLASZAM,TETEL,CIKKSZ,EGYSAR,MENNYIS,AFA) VALUES (0,-1003,1,'C1',100,1,27)");
+            recordLines(f);
+        });
+        std::unique_ptr<OnModal<TFormSzlatet>> secondLines;
+        OnModal<TFormSzlafej> onHeader([&](TFormSzlafej& s) {
+            s.name1()->setText("Megtartott Kft.");
+            s.rendbenButton()->click();
+            stayed = s.isVisible();
+            typedName = s.name1()->text();
+            tdb.exec("DROP TRIGGER refuse_header");
+            secondLines = std::make_unique<OnModal<TFormSzlatet>>(recordLines);
+            s.rendbenButton()->click();
+        });
+        key(*br, Qt::Key_Insert);
+        EXPECT_TRUE(onHeader.ran());
+    }
+    EXPECT_TRUE(stayed) << "the header screen stays open after the refused write";
+    EXPECT_EQ(typedName, "Megtartott Kft.");
+    ASSERT_FALSE(prompts.asked.isEmpty());
+    EXPECT_EQ(prompts.asked[0].caption, "HIBA!");
+    EXPECT_TRUE(prompts.asked[0].text.contains("A fejléc nem írható")) << prompts.asked[0].text.toStdString();
+    EXPECT_EQ(q("SELECT CONCAT_WS('|',PNEV1,SZNETTO,SZBRUTTO) FROM SZLAFEJ WHERE SZLASZAM=8"), "Megtartott Kft.|100.00|127.00");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM SZLATET WHERE SZLASZAM=8"), "1");
+    EXPECT_EQ(q("SELECT COUNT(*) FROM SZLAFEJ WHERE SZLASZAM<0"), "0");
+}
+
+TEST_F(BrowserTest, AnotherWorkstationsInvoiceUnderItsTemporaryNumberIsLeftAlone) {
+    add(inv(numbering::temporaryNumber(5)).state(0).pnev1("Másik gép Kft."));
+    addLine(numbering::temporaryNumber(5), 1, 77);
+    auto br = open();
+    br->table().first();
+    ASSERT_EQ(br->currentNumber(), -1005);
+    const QString before = counts();
+    const QString refusal = "Ezt a számlát a(z) 5. gépszámú munkahely rögzíti, innen nem ";
+    struct Action {
+        const char* name;
+        std::function<void()> run;
+        const char* ending;
+    };
+    const Action actions[] = {
+        {"storno", [&] { br->stornoButton()->click(); }, "stornózható."},
+        {"remember", [&] { br->rememberButton()->click(); }, "jegyezhető meg."},
+        {"Ctrl+F8", [&] { key(*br, Qt::Key_F8, Qt::ControlModifier); }, "nyitható vissza."},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.name);
+        prompts.asked.clear();
+        prompts.yes();
+        a.run();
+        ASSERT_EQ(prompts.asked.size(), 1) << prompts.texts().join("|").toStdString();
+        EXPECT_EQ(prompts.asked[0].caption, "FIGYELEM!");
+        EXPECT_EQ(prompts.asked[0].text, refusal + a.ending);
+        EXPECT_EQ(counts(), before);
+    }
+    EXPECT_FALSE(br->pasteButton()->isEnabled());
 }
 
 TEST_F(BrowserTest, AFullRangeKeepsTheInvoiceUnderItsTemporaryNumberUntilItCanBeNumbered) {

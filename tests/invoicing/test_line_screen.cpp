@@ -303,6 +303,74 @@ TEST_F(LineScreenTest, RecordingTotalsAndAsksTheQuestionsOfItsSetting) {
     EXPECT_EQ(prompts.asked[0].text, QString("Össz. nettó: 0.00   Össz. bruttó: 0.00"));
 }
 
+TEST_F(LineScreenTest, AmountsTooLargeForTheColumnsAreRefusedWhereTyped) {
+    addArticle("A", 100, 27);
+    newInvoice();
+    auto f = open();
+    QTest::keyClick(f->grid(), Qt::Key_F3);
+    typeArticle(*f, "A");
+    auto type = [&](TAmountEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        settle();
+    };
+    const QString largest = "A legnagyobb megadható érték: 999 999 999 999.99";
+    // A million million pieces: refused where typed, and F9 does not save it either.
+    type(f->quantityEdit(), "1000000000000");
+    EXPECT_EQ(prompts.texts(), QStringList{"Mennyiség: túl nagy érték! " + largest});
+    EXPECT_EQ(prompts.asked.value(0).caption, "Hibás kitöltés");
+    EXPECT_EQ(f->focusWidget(), f->quantityEdit());
+    prompts.asked.clear();
+    QTest::keyClick(f->quantityEdit(), Qt::Key_F9);
+    EXPECT_EQ(prompts.texts(), QStringList{"Mennyiség: túl nagy érték! " + largest});
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(f->mode(), TFormSzlatet::Mode::Append);
+
+    prompts.asked.clear();
+    type(f->quantityEdit(), "1000");
+    type(f->priceEdit(), "-1000000000000");
+    EXPECT_EQ(prompts.texts(), QStringList{"Egységár: túl nagy érték! " + largest});
+    EXPECT_EQ(f->focusWidget(), f->priceEdit());
+
+    // Each field fits, the line's gross does not.
+    prompts.asked.clear();
+    type(f->priceEdit(), "900000000");
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join("|").toStdString();
+    QTest::keyClick(f->nameEdit(), Qt::Key_F9);
+    EXPECT_EQ(prompts.texts(),
+              QStringList{"A tétel értéke (mennyiség × egységár, ÁFÁ-val) túl nagy! A legnagyobb megengedett érték: "
+                          "999 999 999 999.99"});
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(f->mode(), TFormSzlatet::Mode::Append);
+
+    // Corrected, the line is saved with what was typed.
+    prompts.asked.clear();
+    type(f->priceEdit(), "700000000");
+    QTest::keyClick(f->nameEdit(), Qt::Key_F9);
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join("|").toStdString();
+    EXPECT_EQ(rows("select MENNYIS, EGYSAR from SZLATET"), QStringList{"1000|700000000"});
+}
+
+TEST_F(LineScreenTest, RecordingTotalsTheColumnsCannotHoldKeepsTheLines) {
+    // Lines that each fit but together exceed the header's total columns.
+    newInvoice();
+    for (int t = 1; t <= 2; ++t)
+        tdb.exec(QStringLiteral("insert into SZLATET (SZLASZAM, TETEL, CIKKSZ, EGYSAR, MENNYIS, AFA) values (%1, %2, 'X', "
+                                "600000000000, 1, 0)")
+                     .arg(kTemporary)
+                     .arg(t));
+    auto f = open();
+    f->button("BtnRogzites")->click();
+    EXPECT_EQ(prompts.texts(), QStringList{"A számla összege túl nagy, így nem rögzíthető! A legnagyobb megengedett "
+                                           "összeg: 999 999 999 999.99"});
+    EXPECT_EQ(prompts.asked.value(0).caption, "HIBA!");
+    EXPECT_TRUE(f->isVisible()) << "the line screen stays open";
+    EXPECT_NE(f->result(), int(QDialog::Accepted));
+    EXPECT_EQ(lines().size(), 2);
+}
+
 TEST_F(LineScreenTest, AFinalInvoiceShowsTheNoticeAndANewInvoiceStartsAppending) {
     newInvoice();
     header.fieldByName("SZKAT")->setAsInteger(2);

@@ -6,6 +6,8 @@
 #include "Settlements.h"
 #include "SqlSteps.h"
 
+#include <functional>
+
 namespace {
 
 using invtest::InvoicingTest;
@@ -115,6 +117,41 @@ TEST_F(Numbering, MissingHeaderIsAnErrorAndNothingIsRenumbered) {
     EXPECT_EQ(scalar("select count(*) from SZLATET where SZLASZAM = -1003"), "2");
     EXPECT_EQ(scalar("select count(*) from Levonas where SZLASZAM = -1003"), "1");
     EXPECT_TRUE(othersCanWrite());
+}
+
+TEST_F(Numbering, AFailureAfterTheHeaderWasRenumberedLeavesTheWholeInvoiceUnderItsTemporaryNumber) {
+    // The header, lines and deduction are renumbered first; then a following table refuses its
+    // update, or a step written in the same transaction fails. Nothing of the new number stays.
+    tdb.exec("create table REFUSING (SZLASZAM integer, check (SZLASZAM < 0))");
+    tdb.exec("insert into REFUSING values (-1003)");
+    struct Case {
+        const char* name;
+        QStringList following;
+        std::function<void(int)> alsoInTransaction;
+    };
+    const Case cases[] = {
+        {"following table refuses", {QStringLiteral("REFUSING")}, {}},
+        {"step in the transaction fails", {}, [](int) { throw EDatabaseError(QStringLiteral("teszt hiba")); }},
+    };
+    addInvoice(kTemp, 0, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(numbering::allocateNumber(db(), ini, 0, kTemp, QStringLiteral("Átutalás"), {}, c.following,
+                                               c.alsoInTransaction),
+                     EDatabaseError);
+        EXPECT_EQ(scalar("select count(*) from SZLAFEJ where SZLASZAM = -1003") + "/" +
+                      scalar("select count(*) from SZLATET where SZLASZAM = -1003") + "/" +
+                      scalar("select count(*) from Levonas where SZLASZAM = -1003"),
+                  "1/2/1");
+        EXPECT_EQ(scalar("select count(*) from SZLAFEJ where SZLASZAM > 0") + "/" +
+                      scalar("select count(*) from SZLATET where SZLASZAM > 0") + "/" +
+                      scalar("select count(*) from Levonas where SZLASZAM > 0"),
+                  "0/0/0");
+        EXPECT_TRUE(othersCanWrite());
+    }
+    // Once nothing refuses, the same invoice takes the number.
+    EXPECT_EQ(allocate(0), 1);
+    tdb.exec("drop table REFUSING");
 }
 
 TEST_F(Numbering, TablesAreLockedWhileTheNumberIsTaken) {
