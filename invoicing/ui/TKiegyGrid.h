@@ -2,6 +2,7 @@
 // The settlements of one invoice as an editable grid, shown in the header screen when the
 // settlements are switched on (settlements::enabled); the settlement screen shows all of them in it.
 #include <QDate>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <memory>
@@ -33,8 +34,8 @@ public:
     void showAll();
 
     /// Posts a pending row; a new row left as the defaults made it is abandoned. True when nothing
-    /// is pending any more; false (after showing why) when the server refused the row, which then
-    /// stays pending.
+    /// is pending any more; false (after showing why) when the server refused the row or a cell
+    /// of it holds a value that was refused when typed; the row then stays pending.
     bool postPending();
     /// Closes the table (a pending row is abandoned: call postPending first).
     void closeTable();
@@ -64,6 +65,10 @@ private:
     void setDefaults();
     bool inserting() const;
     bool editorOpen() const;
+    /// A cell editor gave `text` to the model (`ok` false: refused).
+    void cellStored(const QModelIndex& index, const QString& text, bool ok);
+    /// Opens the cell whose value was refused again, with the refused text.
+    void reopenRefused();
 
     TUniSQLDatabase& db_;
     std::unique_ptr<TUniSQLTable> table_;
@@ -74,4 +79,7 @@ private:
     bool touched_ = false; // the pending row was typed in
     bool posting_ = false;
     QDate defaultDate_;
+    QPersistentModelIndex refusedCell_; // a cell of the new row whose typed value was refused
+    QString refusedText_;
+    int refusals_ = 0;
 };
