@@ -29,8 +29,16 @@ const QString kKey = QStringLiteral("SORSZAM");
 class KiegyDelegate : public QStyledItemDelegate {
 public:
     KiegyDelegate(PendingRowModel* model, std::function<void(const QModelIndex&, const QString&, bool)> stored,
-                  QObject* parent)
-        : QStyledItemDelegate(parent), model_(model), stored_(std::move(stored)) {}
+                  std::function<bool(QWidget*, const QKeyEvent*)> key, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model), stored_(std::move(stored)), key_(std::move(key)) {}
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress && key_(editor, static_cast<QKeyEvent*>(event))) return true;
+        // An editor the grid already let go (its rows were read again) has nothing to give.
+        if (editor && event->type() == QEvent::FocusOut && !editor->isVisible()) return false;
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
         const Field* f = model_->fieldOfColumn(index.column());
@@ -79,6 +87,7 @@ public:
 private:
     PendingRowModel* model_;
     std::function<void(const QModelIndex&, const QString&, bool)> stored_;
+    std::function<bool(QWidget*, const QKeyEvent*)> key_;
 };
 
 TKiegyGrid::TKiegyGrid(TUniSQLDatabase& db, QWidget* parent)
@@ -111,8 +120,10 @@ TKiegyGrid::TKiegyGrid(TUniSQLDatabase& db, QWidget* parent)
     grid_->horizontalHeader()->setStretchLastSection(true);
     model_ = new PendingRowModel(table_.get(), this);
     grid_->setModel(model_);
-    grid_->setItemDelegate(new KiegyDelegate(
-        model_, [this](const QModelIndex& index, const QString& text, bool ok) { cellStored(index, text, ok); }, grid_));
+    delegate_ = new KiegyDelegate(
+        model_, [this](const QModelIndex& index, const QString& text, bool ok) { cellStored(index, text, ok); },
+        [this](QWidget* editor, const QKeyEvent* event) { return editorKey(editor, event); }, grid_);
+    grid_->setItemDelegate(delegate_);
     model_->setColumnLabels({QStringLiteral("Számlaszám"), QStringLiteral("Dátum"), QStringLiteral("Összeg"),
                              QStringLiteral("Fiz.mód"), QStringLiteral("Napló"), QStringLiteral("Bizonylat")});
     // The key column stays hidden however often the rows are read again.
@@ -209,6 +220,7 @@ void TKiegyGrid::setDefaults() {
 }
 
 void TKiegyGrid::cellStored(const QModelIndex& index, const QString& text, bool ok) {
+    if (!ok) ++refusals_;
     if (!model_->isPending(index)) return; // a stored row's refused change is put back by the model
     if (ok) {
         if (refusedCell_ == index) refusedCell_ = QPersistentModelIndex();
@@ -216,10 +228,53 @@ void TKiegyGrid::cellStored(const QModelIndex& index, const QString& text, bool 
     }
     // The new row keeps the previous value of the cell, which the user did not mean: the row is
     // not stored while a refused value stands, and the cell opens again with what was typed.
-    ++refusals_;
     refusedCell_ = QPersistentModelIndex(index);
     refusedText_ = text;
     QTimer::singleShot(0, this, [this] { reopenRefused(); });
+}
+
+bool TKiegyGrid::editorKey(QWidget* editor, const QKeyEvent* event) {
+    const int key = event->key();
+    const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const QModelIndex cell = grid_->currentIndex();
+    if (!cell.isValid() || !(tab || enter)) return false;
+    const bool pending = model_->isPending(cell);
+    if (enter && pending) return false; // ENTER in the new row stores it (closeEditor above)
+
+    // The cell is taken here. Storing a cell of a stored row reads the rows again, which closes
+    // every editor: the grid's own move to the next cell would find none and leave the row.
+    const int column = cell.column();
+    const int refusalsBefore = refusals_;
+    emit delegate_->commitData(editor);
+    if (editor->isVisible()) emit delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const int row = pending ? (inserting() ? model_->pendingRow() : -1) : model_->rowOfRecNo(table_->recNo());
+    if (row < 0) return true;
+    auto stayOn = [this](const QModelIndex& index) {
+        posting_ = true; // a move inside the row is no leaving of it
+        grid_->setCurrentIndex(index);
+        posting_ = false;
+        grid_->setFocus();
+    };
+    if (refusals_ != refusalsBefore || enter) {
+        // A refused value: the new row's cell opens again (cellStored); a stored row's keeps its
+        // old value and the cell stays current.
+        if (!refusedCell_.isValid()) stayOn(model_->index(row, column));
+        return true;
+    }
+    // Tab and Shift+Tab walk the row's shown columns in order.
+    const int step = (key == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier)) ? -1 : 1;
+    int next = column + step;
+    while (next >= 0 && next < model_->columnCount() && grid_->isColumnHidden(next)) next += step;
+    if (next < 0 || next >= model_->columnCount()) {
+        stayOn(model_->index(row, column));
+        if (pending && step > 0) postPending(); // Tab from the last column stores the new row
+        return true;
+    }
+    const QModelIndex target = model_->index(row, next);
+    stayOn(target);
+    grid_->edit(target);
+    return true;
 }
 
 void TKiegyGrid::reopenRefused() {

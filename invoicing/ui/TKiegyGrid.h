@@ -8,6 +8,7 @@
 #include <memory>
 
 class QKeyEvent;
+class QStyledItemDelegate;
 class PendingRowGrid;
 class PendingRowModel;
 class TUniSQLDatabase;
@@ -69,11 +70,14 @@ private:
     void cellStored(const QModelIndex& index, const QString& text, bool ok);
     /// Opens the cell whose value was refused again, with the refused text.
     void reopenRefused();
+    /// Tab, Shift+Tab and ENTER in a cell editor; true when used.
+    bool editorKey(QWidget* editor, const QKeyEvent* event);
 
     TUniSQLDatabase& db_;
     std::unique_ptr<TUniSQLTable> table_;
     PendingRowGrid* grid_ = nullptr;
     PendingRowModel* model_ = nullptr;
+    QStyledItemDelegate* delegate_ = nullptr;
     int number_ = 0;
     bool all_ = false;
     bool touched_ = false; // the pending row was typed in

@@ -191,6 +191,30 @@ TEST_F(SettlementScreenTest, TabWalksTheNewRowsColumnsInOrderInBothGrids) {
     EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join('\n').toStdString();
 }
 
+TEST_F(SettlementScreenTest, TabWalksAStoredRowAndLeavesItsDateAlone) {
+    TFormKiegy form(ctx.formDB->DB1);
+    settlement(5, "2026-02-10", "400");
+    show(form);
+    TKiegyGrid& g = *form.kiegyGrid();
+    g.grid()->setCurrentIndex(g.model()->index(0, column(g.model(), "OSSZEG")));
+    g.grid()->setFocus();
+    key(Qt::Key_F2);
+    ASSERT_EQ(editedColumn(g), "OSSZEG");
+    keys("450");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(editedColumn(g), "FIZMOD");
+    keys("K");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(editedColumn(g), "NAPLO");
+    keys("F2");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(editedColumn(g), "KIEGYBIZ");
+    keys("B-17");
+    key(Qt::Key_Return);
+    EXPECT_EQ(stored(), QStringList{"5|2026.02.10|450|K|F2|B-17"});
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join('\n').toStdString();
+}
+
 TEST_F(SettlementScreenTest, AStoredRowsDateIsEditedInTheHungarianForm) {
     TKiegyGrid grid(ctx.formDB->DB1);
     settlement(5, "2026-02-10", "400");
