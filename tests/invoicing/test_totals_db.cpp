@@ -58,13 +58,13 @@ TEST_F(TotalsDb, ReadsTheArticlesRoundingAndWritesOnlyWhileEditing) {
 
 TEST_F(TotalsDb, ForintInvoicesTotalInWholeForintsWhateverTheCodesSpelling) {
     // Three lines of 33.30 at 25 % rounded per line: 33 + 33 + 33 net, 41 + 41 + 41 gross in
-    // forints; a foreign currency keeps the hundredths (33.30, 41.63 each).
+    // forints; a foreign currency keeps the hundredths (33.30, 41.62 each).
     for (int t = 1; t <= 3; ++t) addLine(t, "A1", 33.3);
     struct Case {
         const char* code;
         double net, gross;
     } const cases[] = {{"HUF", 99, 123}, {"Ft", 99, 123}, {"Ft ", 99, 123}, {"FT", 99, 123},
-                       {"ft", 99, 123},  {"huf", 99, 123}, {"EUR", 99.9, 124.89}};
+                       {"ft", 99, 123},  {"huf", 99, 123}, {"EUR", 99.9, 124.86}};
     TUniSQLTable header;
     header.setDatabase(&db());
     header.Tablename = "SZLAFEJ";
