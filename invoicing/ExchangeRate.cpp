@@ -1,5 +1,6 @@
 #include "ExchangeRate.h"
 
+#include "Currencies.h"
 #include "TUniSQLQuery.h"
 
 #include <cmath>
@@ -19,8 +20,7 @@ double roundTo(double value, int decimals) {
 Step decide(const QDate& issueDate, const QString& currency, const QString& stornoCode, const QString& ftafakell) {
     // An invalid date counts as earlier than every date.
     if (!issueDate.isValid() || issueDate < QDate(2008, 1, 1)) return Step::Clear;
-    const QString code = currency.trimmed().toUpper();
-    if (code == QLatin1String("HUF") || code == QLatin1String("FT")) return Step::Clear;
+    if (currencies::isForint(currency)) return Step::Clear;
     if (stornoCode.trimmed() == QLatin1String("3")) return Step::Keep;
     if (ftafakell.trimmed().toUpper() != QLatin1String("I")) return Step::Clear;
     return Step::Ask;

@@ -15,8 +15,8 @@ enum class Step {
     Ask,   ///< open the dialog
 };
 
-/// Steps 1-4 of the exchange-rate step: issue date before 2008-01-01, HUF/FT (trimmed,
-/// upper-cased) or FTAFAKELL not "I" clear; STORNOKOD "3" keeps; otherwise ask.
+/// Steps 1-4 of the exchange-rate step: issue date before 2008-01-01, the forint
+/// (currencies::isForint) or FTAFAKELL not "I" clear; STORNOKOD "3" keeps; otherwise ask.
 Step decide(const QDate& issueDate, const QString& currency, const QString& stornoCode, const QString& ftafakell);
 
 /// The proposed rate for rate date `rateDate` ("yyyy.mm.dd") and `currency`: headers with that

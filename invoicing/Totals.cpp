@@ -1,6 +1,7 @@
 #include "Totals.h"
 
 #include "Clock.h"
+#include "Currencies.h"
 #include "DatabaseError.h"
 #include "Dataset.h"
 #include "SqlSteps.h"
@@ -11,18 +12,10 @@
 
 namespace totals {
 
-namespace {
-
-bool wholeUnits(const QString& currency) {
-    return currency == QLatin1String("HUF") || currency == QLatin1String("Ft ") || currency == QLatin1String("FT ");
-}
-
-} // namespace
-
 double roundAmount(double value, const QString& currency) {
     // nearbyint follows the current rounding mode, to nearest with ties to even, on the binary
     // value: stored totals were computed this way (1.005 EUR times 100 lies below 100.5: 1.00).
-    if (wholeUnits(currency)) return std::nearbyint(value);
+    if (currencies::isForint(currency)) return std::nearbyint(value);
     return std::nearbyint(value * 100.0) / 100.0;
 }
 

@@ -12,8 +12,8 @@ class TUniSQLDatabase;
 
 namespace totals {
 
-/// Rounds `value` for `currency`: to a whole number when the code is exactly "HUF", "Ft " or
-/// "FT " (case-sensitive), else to hundredths. Half to even on the binary value.
+/// Rounds `value` for `currency`: to a whole number for the forint (currencies::isForint), else
+/// to hundredths. Half to even on the binary value.
 double roundAmount(double value, const QString& currency);
 
 /// One invoice line as the totals see it.

@@ -8,6 +8,11 @@
 
 namespace currencies {
 
+bool isForint(const QString& code) {
+    const QString c = code.trimmed();
+    return c.compare(QLatin1String("HUF"), Qt::CaseInsensitive) == 0 || c.compare(QLatin1String("FT"), Qt::CaseInsensitive) == 0;
+}
+
 QString filePath(const QString& programFolder) { return findFile(programFolder, QString::fromLatin1(kFile)); }
 
 QStringList read(const QString& programFolder, bool* exists) {

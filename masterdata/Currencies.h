@@ -8,6 +8,11 @@ namespace currencies {
 
 inline constexpr const char* kFile = "Penzek.ini";
 
+/// True when `code` names the forint: "HUF", "Ft" or "FT", blanks around it and case ignored.
+/// PENZNEM is CHAR(3) and comes back from the server without trailing blanks, so "Ft" and "Ft "
+/// are one code. Every whole-forint rule (totals, exchange rate, print, posting) asks this.
+bool isForint(const QString& code);
+
 /// The path of the file in the program folder (existing, or the one to create).
 QString filePath(const QString& programFolder);
 /// The lines of the file without their line ends; empty (and `exists` false) when it is missing.

@@ -1,6 +1,7 @@
 #include "PostingFile.h"
 
 #include "CodePage.h"
+#include "Currencies.h"
 #include "Dataset.h"
 #include "Field.h"
 #include "Prompt.h"
@@ -38,14 +39,7 @@ QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char
 
 // ---- rules --------------------------------------------------------------------------------------
 
-bool wholeCurrency(const QString& currency) {
-    const QString c = currency.left(3);
-    return c == QLatin1String("HUF") || c == QLatin1String("Ft ") || c == QLatin1String("FT ");
-}
-
-double roundFor(const QString& currency, double amount) {
-    return totals::roundAmount(amount, wholeCurrency(currency) ? QStringLiteral("HUF") : QString());
-}
+double roundFor(const QString& currency, double amount) { return totals::roundAmount(amount, currency); }
 
 QString amountText(double amount) {
     const double cents = std::nearbyint(amount * 100) / 100 + 0.0; // -0.00 never stands in the file
@@ -370,7 +364,7 @@ void PostingFileWriter::writeInvoice(const InvoiceHeader& h) {
 
     // Revenue lines; the first item of a whole-unit invoice takes the rounding difference.
     double difference = 0;
-    if (!items.empty() && wholeCurrency(h.currency)) {
+    if (!items.empty() && currencies::isForint(h.currency)) {
         difference_->SetParam(QStringLiteral("PSZLASZAM"), number);
         difference_->open();
         if (!difference_->isEmpty()) difference = difference_->field(0)->asFloat();

@@ -69,10 +69,8 @@ public:
 
 // ---- the rules, each on its own (tested one by one) -----------------------------------------
 
-/// True when amounts of the currency are whole: the first three characters of PENZNEM are
-/// "HUF", "Ft " or "FT ".
-bool wholeCurrency(const QString& currency);
-/// Rounds an amount for the invoice currency, halves to even.
+/// Rounds an amount for the invoice currency, halves to even: whole forints for the forint
+/// (currencies::isForint), else hundredths.
 double roundFor(const QString& currency, double amount);
 /// 12.2 text: two decimals, right-aligned in 12 characters.
 QString amountText(double amount);

@@ -1,6 +1,7 @@
 #include "PrintInvoice.h"
 
 #include "AmountWords.h"
+#include "Currencies.h"
 #include "DatabaseError.h"
 #include "FileLookup.h"
 #include "Format.h"
@@ -26,12 +27,6 @@ QString fileIn(const QString& folder, const QString& name) { return findFile(fol
 
 bool exists(const QString& path) { return QFileInfo(path).isFile(); }
 
-/// Forint currency: the code trimmed and upper-cased is HUF or FT.
-bool isForint(const QString& currency) {
-    const QString c = currency.trimmed().toUpper();
-    return c == QLatin1String("HUF") || c == QLatin1String("FT");
-}
-
 /// The header of one invoice with the facts the value table is built from.
 struct Header {
     qint64 number = 0;
@@ -55,9 +50,6 @@ double negated(const Header& h, double amount) {
     return (h.credit && !h.storno && amount > 0.01) ? -amount : amount;
 }
 
-/// The 3-character currency code the unit rounding looks at.
-QString unitCode(const QString& currency) { return currency.left(3).leftJustified(3, QLatin1Char(' ')); }
-
 class Filler {
 public:
     Filler(PrintContext& ctx, const Header& h) : h_(h), holder_(ctx.holder) {}
@@ -77,7 +69,7 @@ public:
     /// The forint VAT of a foreign currency amount under `name`, rewriting the masks of the
     /// elements that show it.
     void foreignVat(const QString& name, const QString& valueText, double amount) {
-        const bool forint = isForint(h_.currency);
+        const bool forint = currencies::isForint(h_.currency);
         const bool isTotal = name == QLatin1String("SZAFA");
         set(name, valueText);
         set(QStringLiteral("AFT_") + name, QString());
@@ -354,7 +346,6 @@ bool printInvoice(PrintContext& ctx, const InvoiceJob& job, PrintOutcome* outcom
     h.rateText = fieldText(header, "ARFOLYAM");
     h.currency = fieldText(header, "PENZNEM");
     h.supplyDate = totals::supplyDate(header);
-    const QString unit = unitCode(h.currency);
 
     // Layout of the payment method and language; reloaded for every copy, as masks are rewritten.
     out.layoutPath = invoiceLayoutPath(ctx.programFolder, ctx.companyFolder, h.method, job.language);
@@ -373,7 +364,7 @@ bool printInvoice(PrintContext& ctx, const InvoiceJob& job, PrintOutcome* outcom
 
     Filler fill(ctx, h);
     fill.scanLayout();
-    if (!fill.hufDisplay() && h.rate != 0 && !isForint(h.currency) && ctx.warn)
+    if (!fill.hufDisplay() && h.rate != 0 && !currencies::isForint(h.currency) && ctx.warn)
         ctx.warn(QStringLiteral("FIGYELEM!"),
                  QStringLiteral("A formátum nem tartalmaz [ARFOLY] vagy [AFTS_SZAFA] mezőt, így nem biztosított, hogy van "
                                 "elég hely az ÁFA érték Ft-ban történő kiírására, ezért azok nem jelennek meg a számlán!"));
@@ -382,7 +373,7 @@ bool printInvoice(PrintContext& ctx, const InvoiceJob& job, PrintOutcome* outcom
 
     // VAT keys of the supply date with this invoice's totals.
     ctx.afak.Activate(h.supplyDate);
-    totals::computeTotals(ctx.afak, unit, totals::readLines(ctx.db, int(h.number)));
+    totals::computeTotals(ctx.afak, h.currency, totals::readLines(ctx.db, int(h.number)));
 
     QString title = invoiceTitle(ctx.ini, h.category, h.credit, h.draft);
     if (job.customTitle && ctx.editTitle) title = ctx.editTitle(title.trimmed());
@@ -414,9 +405,7 @@ bool printInvoice(PrintContext& ctx, const InvoiceJob& job, PrintOutcome* outcom
     fill.set(QStringLiteral("LEVONSZOV"), QString());
     fill.set(QStringLiteral("SZLEVON"), Text122(0));
     double payable = negated(h, h.gross);
-    const QString trimmedCurrency = h.currency.trimmed();
-    if (ctx.ini.CIMLETKER && (h.method == 1 || h.method == 4) &&
-        (trimmedCurrency == QLatin1String("HUF") || trimmedCurrency == QLatin1String("Ft"))) {
+    if (ctx.ini.CIMLETKER && (h.method == 1 || h.method == 4) && currencies::isForint(h.currency)) {
         const CashRounding c = cashRounding(payable);
         fill.set(QStringLiteral("CIMLETKER"), c.text);
         payable += c.adjustment;
@@ -507,10 +496,10 @@ bool printInvoice(PrintContext& ctx, const InvoiceJob& job, PrintOutcome* outcom
     fill.set(QStringLiteral("DAFAJM"), specialNames.join(QStringLiteral(", ")));
 
     const double totalVat =
-        negated(h, totals::roundAmount(h.gross, unit) - totals::roundAmount(h.net, unit));
+        negated(h, totals::roundAmount(h.gross, h.currency) - totals::roundAmount(h.net, h.currency));
     fill.foreignVat(QStringLiteral("SZAFA"), Text122(totalVat), totalVat);
 
-    if (fill.hufDisplay() && h.rate != 0 && !isForint(h.currency))
+    if (fill.hufDisplay() && h.rate != 0 && !currencies::isForint(h.currency))
         fill.set(QStringLiteral("ARFOLY"),
                  QStringLiteral("(1 ") + h.currency + QStringLiteral(" = ") + h.rateText + QStringLiteral(" HUF)"));
 
@@ -562,8 +551,8 @@ bool printInvoice(PrintContext& ctx, const InvoiceJob& job, PrintOutcome* outcom
         double net = price * quantity;
         double gross = vatKey < 0 ? net : net * (vatKey + 100) / 100.0;
         if (fieldText(lines, "KEREKITES").toInt() == 1) {
-            net = totals::roundAmount(net, unit);
-            gross = totals::roundAmount(gross, unit);
+            net = totals::roundAmount(net, h.currency);
+            gross = totals::roundAmount(gross, h.currency);
         }
         if (std::fabs(gross) > 0.5) {
             holder.set(QStringLiteral("NETTO"), amount(net));

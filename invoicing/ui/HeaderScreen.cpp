@@ -284,6 +284,8 @@ void HeaderScreen::build() {
     } else {
         bl->addLayout(confirmRow(ok_, cancel_, [this] { confirm(); }));
         ok_->setText(BaseDialog::enterStyle() == 1 ? QStringLiteral(" F9 &Rendben") : QStringLiteral(" &Rendben"));
+        // Where leaving without OK is refused, the button does not offer it.
+        cancel_->setEnabled(!options_.cancelDisabled);
     }
 
     if (settlements::enabled(programFolderOf())) {
@@ -449,6 +451,10 @@ void HeaderScreen::choosePartner() {
     pkod_->setFocus();
 }
 
+void HeaderScreen::partnerCodeLeft() {
+    if (pkod_->text() != codeOnEnter_ && !pkod_->text().trimmed().isEmpty()) copyPartner(pkod_->text().trimmed());
+}
+
 void HeaderScreen::copyPartner(const QString& code) {
     TUniSQLQuery q;
     q.setDatabase(&db_);
@@ -516,6 +522,9 @@ void HeaderScreen::viewLines() { invoicescreens::editLines(this, db_, header_, t
 
 bool HeaderScreen::confirm() {
     if (options_.view || !editingRow()) return false;
+    // F9 or ENTER in the partner code: its leave step first, so that a new code brings its
+    // partner's name, address and tax number, not the previous partner's.
+    partnerCodeLeft();
     // A date that is no date keeps the focus in its field.
     for (TdateEdit* d : {kelt_, telj_, hati_})
         if (!d->commitText()) return false;
@@ -552,6 +561,8 @@ bool HeaderScreen::confirm() {
             return false;
     }
     if (!postDeduction()) return false;
+    // A settlement row the server refuses keeps the screen open with the row as typed.
+    if (settlements_ && !settlements_->postPending()) return false;
     if (!closingChecks()) return false;
     if (!writeRow()) return false;
 
@@ -562,9 +573,14 @@ bool HeaderScreen::confirm() {
         prompt::error(QStringLiteral("HIBA!"), e.message());
         return false;
     }
-    if (integer(header_, "SZLAJEL") == 0 || header_.state() == DatasetState::Insert) {
+    const int state = integer(header_, "SZLAJEL");
+    if (state == 0 || header_.state() == DatasetState::Insert) {
+        // A new invoice saved finalised ("Számla/Closed") gets its lines typed while still a
+        // draft: the line screen edits only drafts.
+        if (state != 0) setInteger(header_, "SZLAJEL", 0);
         bool changed = false;
         const bool ok = invoicescreens::editLines(this, db_, header_, false, options_.newInvoice, &changed);
+        if (state != 0) setInteger(header_, "SZLAJEL", state);
         linesChanged_ = linesChanged_ || changed;
         if (!ok && !extended_) return false;
     }
@@ -580,7 +596,6 @@ bool HeaderScreen::confirm() {
                 return false;
             }
         }
-        if (settlements_) settlements_->postPending();
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
         return false;
@@ -689,7 +704,14 @@ void HeaderScreen::reject() {
         return;
     }
     if (deductions_.active() && deductions_.state() != DatasetState::Browse) deductions_.cancel();
-    if (!options_.view && header_.state() == DatasetState::Insert && number() < 0) removeTemporaryRows();
+    const bool abandoned = !options_.view && header_.state() == DatasetState::Insert && number() < 0;
+    if (abandoned) removeTemporaryRows();
+    if (settlements_) {
+        // A settlement row typed but not yet stored is stored on leaving (a refusal is shown),
+        // unless the invoice itself is abandoned.
+        if (abandoned) settlements_->closeTable();
+        else settlements_->postPending();
+    }
     BaseDialog::reject();
 }
 
@@ -714,7 +736,7 @@ bool HeaderScreen::eventFilter(QObject* watched, QEvent* event) {
         const bool windowChange = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
         if (!windowChange) {
             if (event->type() == QEvent::FocusIn) codeOnEnter_ = pkod_->text();
-            else if (pkod_->text() != codeOnEnter_ && !pkod_->text().trimmed().isEmpty()) copyPartner(pkod_->text().trimmed());
+            else partnerCodeLeft();
         }
     } else if (event->type() == QEvent::MouseButtonPress) {
         auto* w = qobject_cast<QWidget*>(watched);

@@ -41,6 +41,9 @@ public:
     void choosePartner();
     /// Copies the partner with this code (when it exists) and sets the due date.
     void copyPartner(const QString& code);
+    /// The partner code's leave step: a code changed since the field was entered copies its
+    /// partner.
+    void partnerCodeLeft();
     /// Totals the invoice into the header row and shows them.
     void showTotals();
     /// "&Tételsorok" of the view mode.

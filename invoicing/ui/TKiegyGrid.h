@@ -2,11 +2,13 @@
 // The settlements of one invoice as an editable grid, shown in the header screen when the
 // settlements are switched on (settlements::enabled); the settlement screen shows all of them in it.
 #include <QDate>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 #include <memory>
 
 class QKeyEvent;
+class QStyledItemDelegate;
 class PendingRowGrid;
 class PendingRowModel;
 class TUniSQLDatabase;
@@ -33,8 +35,8 @@ public:
     void showAll();
 
     /// Posts a pending row; a new row left as the defaults made it is abandoned. True when nothing
-    /// is pending any more; false (after showing why) when the server refused the row, which then
-    /// stays pending.
+    /// is pending any more; false (after showing why) when the server refused the row or a cell
+    /// of it holds a value that was refused when typed; the row then stays pending.
     bool postPending();
     /// Closes the table (a pending row is abandoned: call postPending first).
     void closeTable();
@@ -64,14 +66,24 @@ private:
     void setDefaults();
     bool inserting() const;
     bool editorOpen() const;
+    /// A cell editor gave `text` to the model (`ok` false: refused).
+    void cellStored(const QModelIndex& index, const QString& text, bool ok);
+    /// Opens the cell whose value was refused again, with the refused text.
+    void reopenRefused();
+    /// Tab, Shift+Tab and ENTER in a cell editor; true when used.
+    bool editorKey(QWidget* editor, const QKeyEvent* event);
 
     TUniSQLDatabase& db_;
     std::unique_ptr<TUniSQLTable> table_;
     PendingRowGrid* grid_ = nullptr;
     PendingRowModel* model_ = nullptr;
+    QStyledItemDelegate* delegate_ = nullptr;
     int number_ = 0;
     bool all_ = false;
     bool touched_ = false; // the pending row was typed in
     bool posting_ = false;
     QDate defaultDate_;
+    QPersistentModelIndex refusedCell_; // a cell of the new row whose typed value was refused
+    QString refusedText_;
+    int refusals_ = 0;
 };

@@ -160,6 +160,79 @@ TEST_F(HeaderScreenTest, APartnerIsCopiedWithItsDueDate) {
     EXPECT_EQ(s->dueDate()->value(), QDate(2026, 3, 17));
 }
 
+TEST_F(HeaderScreenTest, ConfirmingFromThePartnerCodeSavesThePartnerOfTheTypedCode) {
+    addSavedInvoice();
+    addPartner("P1", 15);
+    tdb.exec("insert into PARTNER (PKOD, PNEV1, PNEV2, IRSZ, VAROS, CIM, ADOSZ, BANK, MFIZHAT, RELACIO, EUADOSZ) values "
+             "('P2', 'Második Bt.', '', '6720', 'Szeged', 'Kárász utca 2', '87654321-2-06', '', 30, 0, '')");
+    tdb.exec("insert into SZLATET (SZLASZAM, TETEL, CIKKSZ, EGYSAR, MENNYIS, AFA) values (-1000, 1, 'X', 200, 2, 25)");
+    const int style = BaseDialog::enterStyle();
+    // F9 in either handling style, ENTER where it confirms (style 2).
+    for (const auto& [key, enterStyle] : {std::pair{Qt::Key_F9, 1}, std::pair{Qt::Key_F9, 2}, std::pair{Qt::Key_Return, 2}}) {
+        SCOPED_TRACE(QTest::toString(QKeySequence(key)) + std::string(" in style ") + std::to_string(enterStyle));
+        BaseDialog::setEnterStyle(enterStyle);
+        if (header.active()) {
+            header.cancel();
+            header.close();
+        }
+        newInvoice();
+        auto s = open();
+        s->copyPartner("P1");
+        s->partnerCode()->setFocus();
+        s->partnerCode()->selectAll();
+        QTest::keyClicks(s->partnerCode(), "P2");
+        OnModal<TFormSzlatet> onLines([](TFormSzlatet& f) {
+            QTest::keyClick(f.articleEdit(), Qt::Key_Escape);
+            f.button("BtnRogzites")->click();
+        });
+        QTest::keyClick(s->partnerCode(), key);
+        EXPECT_TRUE(onLines.ran());
+        EXPECT_FALSE(s->isVisible());
+        QStringList saved;
+        for (const char* f : {"PKOD", "PNEV1", "IRSZ", "VAROS", "CIM", "ADOSZ"}) saved << header.fieldByName(f)->asString();
+        EXPECT_EQ(saved, (QStringList{"P2", "Második Bt.", "6720", "Szeged", "Kárász utca 2", "87654321-2-06"}));
+        EXPECT_EQ(header.fieldByName("SZLAHATI")->asDate(), QDate(2026, 4, 1)); // P2's 30 days
+    }
+    BaseDialog::setEnterStyle(style);
+}
+
+TEST_F(HeaderScreenTest, KponlynowIsReadInAnySpelling) {
+    addSavedInvoice();
+    QFile::remove(ctx.companyFolder + "/BLV.INI");
+    mdtest::writeFile(ctx.companyFolder + "/Blv.ini", "[Ini]\r\nKpOnlyNow = i\r\n");
+    newInvoice(QDate(2026, 3, 1));
+    auto s = open();
+    s->name1()->setText("Vevő");
+    s->methodBox()->setCurrentIndex(1);
+    EXPECT_FALSE(s->confirm());
+    EXPECT_EQ(prompts.texts(), QStringList{"Készpénzes számla esetén a dátum csak a mai nap lehet!"});
+}
+
+TEST_F(HeaderScreenTest, ANewInvoiceSavedClosedGetsItsLinesTypedFirst) {
+    addSavedInvoice();
+    addPartner("P1", 8);
+    addArticle("A1", 100, 27);
+    newInvoice();
+    auto s = open<TFormSzlafejSp>();
+    s->copyPartner("P1");
+    s->stateBox()->setCurrentIndex(1); // "Számla/Closed"
+    bool editable = false;
+    OnModal<TFormSzlatet> onLines([&](TFormSzlatet& f) {
+        editable = f.editable() && f.mode() == TFormSzlatet::Mode::Append;
+        QTest::keyClicks(f.articleEdit(), "A1");
+        QTest::keyClick(f.articleEdit(), Qt::Key_Tab);
+        f.button("BitBtnOK")->click(); // the line is saved, the next one started
+        QTest::keyClick(f.articleEdit(), Qt::Key_Escape);
+        f.button("BtnRogzites")->click();
+    });
+    EXPECT_TRUE(s->confirm());
+    EXPECT_TRUE(onLines.ran());
+    EXPECT_TRUE(editable);
+    EXPECT_EQ(lines(), QStringList{"1:A1"});
+    EXPECT_EQ(header.fieldByName("SZLAJEL")->asInteger(), 1); // saved as chosen
+    EXPECT_DOUBLE_EQ(header.fieldByName("SZBRUTTO")->asFloat(), 127);
+}
+
 TEST_F(HeaderScreenTest, TheFirstInvoiceAsksForItsCurrency) {
     newInvoice();
     auto s = open();
@@ -197,6 +270,7 @@ TEST_F(HeaderScreenTest, LeavingANewInvoiceRemovesWhatItWroteUnlessLeavingIsRefu
         s->name1()->setText("");
         s->confirm();  // posts the deduction under -1000
         prompts.asked.clear();
+        EXPECT_FALSE(s->megsemButton()->isEnabled()); // leaving is refused: the button does not offer it
         QTest::keyClick(s->name1(), Qt::Key_Escape);
         EXPECT_TRUE(s->isVisible());
         EXPECT_EQ(prompts.texts(), QStringList{"Rögzités nélkül nem lehet kilépni!"});
@@ -205,6 +279,7 @@ TEST_F(HeaderScreenTest, LeavingANewInvoiceRemovesWhatItWroteUnlessLeavingIsRefu
     }
     options.cancelDisabled = false;
     auto s = open();
+    EXPECT_TRUE(s->megsemButton()->isEnabled());
     s->megsemButton()->click();
     EXPECT_FALSE(s->isVisible());
     EXPECT_EQ(rows("select SZLASZAM from SZLATET"), QStringList{"5"});

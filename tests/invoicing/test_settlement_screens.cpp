@@ -1,10 +1,12 @@
 // The settlement grid of the header screen and the settlement screen "Kiegyenlitések", driven
 // offscreen against a real company database.
-#include "../masterdata/MasterDataFixture.h"
+#include "InvoiceScreenFixture.h"
 #include "PendingRowModel.h"
 #include "TFormKiegy.h"
+#include "TFormSzlafej.h"
 #include "TKiegyGrid.h"
 #include "TUniSQLTable.h"
+#include "TdateEdit.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,7 +15,7 @@
 
 namespace {
 
-struct SettlementScreenTest : mdtest::MasterDataTest {
+struct SettlementScreenTest : invtest::InvoiceScreenTest {
     void invoice(int number, const char* gross, const char* due, const char* name = "Vevő Kft.") {
         tdb.exec(QStringLiteral("insert into SZLAFEJ (SZLAJEL, SZLASZAM, PNEV1, SZLAKELT, SZLAHATI, SZBRUTTO, STORNOKOD) "
                                 "values (1, %1, '%2', '2026-02-01', '%3', %4, '0')")
@@ -63,6 +65,36 @@ struct SettlementScreenTest : mdtest::MasterDataTest {
         w.show();
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    /// The column of the cell being typed in, by its field name; empty when no cell editor has
+    /// the focus.
+    static QString editedColumn(TKiegyGrid& g) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!g.grid()->editing() || !focus || !g.grid()->isAncestorOf(focus)) return {};
+        return g.model()->fieldOfColumn(g.grid()->currentIndex().column())->name();
+    }
+    /// Keys typed where the focus is.
+    static void keys(const QString& text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QCoreApplication::processEvents();
+    }
+    /// A new row typed with the keys alone: Insert, then each column's text followed by Tab (the
+    /// last by ENTER), checking at each step that the cell of the next column is open.
+    static void typeRowWithTab(TKiegyGrid& g, const QStringList& texts) {
+        const QStringList order{"SZLASZAM", "DATUM", "OSSZEG", "FIZMOD", "NAPLO", "KIEGYBIZ"};
+        g.grid()->setFocus();
+        QTest::keyClick(g.grid(), Qt::Key_Insert);
+        for (int c = 0; c < order.size(); ++c) {
+            ASSERT_EQ(editedColumn(g), order[c]) << "before typing column " << c;
+            if (order[c] == "DATUM") {
+                // The date cell shows the Hungarian form and takes digits as typed.
+                auto* date = qobject_cast<TdateEdit*>(QApplication::focusWidget());
+                EXPECT_TRUE(date);
+                EXPECT_EQ(date ? date->text() : QString(), "2026.03.02");
+            }
+            keys(texts[c]);
+            key(c + 1 < order.size() ? Qt::Key_Tab : Qt::Key_Return);
+        }
     }
 };
 
@@ -136,6 +168,173 @@ TEST_F(SettlementScreenTest, ScreenCarriesTheDateOverAndPostsThePendingRowOnClos
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(stored().mid(3), (QStringList{"12|2026.02.20|1000|B||", "13|2026.02.20|20|B||"}));
     EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join('\n').toStdString();
+}
+
+TEST_F(SettlementScreenTest, TabWalksTheNewRowsColumnsInOrderInBothGrids) {
+    mdtest::writeFile(home.filePath("KIEGY.EXE"), "");
+    {
+        TFormKiegy form(ctx.formDB->DB1);
+        show(form);
+        typeRowWithTab(*form.kiegyGrid(), {"12", "20261210", "1000", "K", "F2", "B-17"});
+        EXPECT_EQ(form.kiegyGrid()->table().state(), DatasetState::Browse);
+        EXPECT_EQ(stored(), QStringList{"12|2026.12.10|1000|K|F2|B-17"});
+        form.closeButton()->click();
+    }
+    newInvoice();
+    TFormSzlafej screen(ctx.formDB->DB1, header, deductions, {});
+    show(screen);
+    TKiegyGrid* g = screen.settlementGrid();
+    ASSERT_TRUE(g);
+    typeRowWithTab(*g, {"-1000", "2026.12.11", "250.5", "B", "F1", "V/9"});
+    EXPECT_EQ(stored().value(1), "-1000|2026.12.11|250.5|B|F1|V/9");
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join('\n').toStdString();
+}
+
+TEST_F(SettlementScreenTest, TabWalksAStoredRowAndLeavesItsDateAlone) {
+    TFormKiegy form(ctx.formDB->DB1);
+    settlement(5, "2026-02-10", "400");
+    show(form);
+    TKiegyGrid& g = *form.kiegyGrid();
+    g.grid()->setCurrentIndex(g.model()->index(0, column(g.model(), "OSSZEG")));
+    g.grid()->setFocus();
+    key(Qt::Key_F2);
+    ASSERT_EQ(editedColumn(g), "OSSZEG");
+    keys("450");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(editedColumn(g), "FIZMOD");
+    keys("K");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(editedColumn(g), "NAPLO");
+    keys("F2");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(editedColumn(g), "KIEGYBIZ");
+    keys("B-17");
+    key(Qt::Key_Return);
+    EXPECT_EQ(stored(), QStringList{"5|2026.02.10|450|K|F2|B-17"});
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join('\n').toStdString();
+}
+
+TEST_F(SettlementScreenTest, AStoredRowsDateIsEditedInTheHungarianForm) {
+    TKiegyGrid grid(ctx.formDB->DB1);
+    settlement(5, "2026-02-10", "400");
+    grid.setInvoice(5);
+    show(grid);
+    const QModelIndex date = grid.model()->index(0, column(grid.model(), "DATUM"));
+    grid.grid()->setCurrentIndex(date);
+    grid.grid()->setFocus();
+    key(Qt::Key_F2);
+    auto* editor = qobject_cast<TdateEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "2026.02.10");
+    keys("20260215");
+    key(Qt::Key_Return);
+    EXPECT_EQ(stored(), QStringList{"5|2026.02.15|400|B|F1|"});
+    // A date that is no date changes nothing.
+    grid.grid()->setCurrentIndex(date);
+    key(Qt::Key_F2);
+    keys("20261345");
+    key(Qt::Key_Return);
+    EXPECT_EQ(stored(), QStringList{"5|2026.02.15|400|B|F1|"});
+    EXPECT_EQ(prompts.asked.size(), 1);
+}
+
+TEST_F(SettlementScreenTest, ARefusedAmountKeepsTheNewRowUnstored) {
+    TFormKiegy form(ctx.formDB->DB1);
+    show(form);
+    TKiegyGrid& g = *form.kiegyGrid();
+    g.grid()->setFocus();
+    QTest::keyClick(g.grid(), Qt::Key_Insert);
+    keys("12");
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(editedColumn(g), "OSSZEG");
+    keys("abc");
+    key(Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts.texts(), QStringList{"'abc' nem érvényes szám"});
+    // The cell opens again with what was typed; ENTER there stores nothing.
+    EXPECT_EQ(editedColumn(g), "OSSZEG");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "abc");
+    key(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(g.table().state(), DatasetState::Insert);
+
+    // Closing the screen stores nothing either: the row is not saved with 0.
+    prompts.asked.clear();
+    form.closeButton()->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(prompts.texts(), QStringList{"'abc' nem érvényes szám"});
+
+    // Corrected, the row is stored with the amount typed.
+    TFormKiegy again(ctx.formDB->DB1);
+    show(again);
+    TKiegyGrid& h = *again.kiegyGrid();
+    h.grid()->setFocus();
+    QTest::keyClick(h.grid(), Qt::Key_Insert);
+    type(h, "OSSZEG", "abc");
+    key(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(editedColumn(h), "OSSZEG");
+    keys("150");
+    key(Qt::Key_Return);
+    EXPECT_EQ(stored(), QStringList{"0|2026.03.02|150|B||"});
+}
+
+TEST_F(SettlementScreenTest, TheHeaderScreenStoresAHalfTypedRowWhenItCloses) {
+    mdtest::writeFile(home.filePath("KIEGY.EXE"), "");
+    invoice(5, "1000", "2026-03-10");
+    {
+        // Viewing a finalised invoice, a payment is typed and the screen left at once.
+        invoicescreens::HeaderOptions view;
+        view.view = true;
+        header.open();
+        header.first();
+        TFormSzlafej screen(ctx.formDB->DB1, header, deductions, view);
+        show(screen);
+        TKiegyGrid& g = *screen.settlementGrid();
+        g.grid()->setFocus();
+        QTest::keyClick(g.grid(), Qt::Key_Insert);
+        type(g, "OSSZEG", "300");
+        screen.exitButton()->click();
+        EXPECT_FALSE(screen.isVisible());
+        EXPECT_EQ(stored(), QStringList{"5|2026.03.02|300|B|F1|"});
+        header.close();
+    }
+    {
+        // A new invoice abandoned takes its half-typed payment with it.
+        newInvoice();
+        TFormSzlafej screen(ctx.formDB->DB1, header, deductions, {});
+        show(screen);
+        TKiegyGrid& g = *screen.settlementGrid();
+        g.grid()->setFocus();
+        QTest::keyClick(g.grid(), Qt::Key_Insert);
+        type(g, "OSSZEG", "100");
+        screen.megsemButton()->click();
+        EXPECT_FALSE(screen.isVisible());
+        EXPECT_EQ(stored().size(), 1);
+        header.cancel();
+        header.close();
+    }
+    // A payment the server refuses keeps the new invoice's screen open with the row.
+    newInvoice();
+    TFormSzlafej screen(ctx.formDB->DB1, header, deductions, {});
+    show(screen);
+    screen.name1()->setText("Vevő");
+    TKiegyGrid& g = *screen.settlementGrid();
+    g.grid()->setFocus();
+    QTest::keyClick(g.grid(), Qt::Key_Insert);
+    type(g, "OSSZEG", "1000000000000000"); // beyond NUMERIC(14,2)
+    EXPECT_FALSE(screen.confirm());
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_EQ(g.table().state(), DatasetState::Insert);
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].text.startsWith("MySQL Error ")) << prompts.asked[0].text.toStdString();
+    EXPECT_EQ(stored().size(), 1);
 }
 
 TEST_F(SettlementScreenTest, ARefusedRowIsShownAndTheScreenStillCloses) {

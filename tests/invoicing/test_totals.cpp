@@ -18,8 +18,12 @@ TEST(RoundAmount, HalfToEvenOnTheBinaryValueByCurrency) {
     } cases[] = {
         {2.5, "HUF", 2},       {3.5, "HUF", 4},       {-2.5, "HUF", -2},    {124.875, "HUF", 125},
         {0.125, "EUR", 0.12},  {0.135, "EUR", 0.14},  {2.675, "EUR", 2.68}, // 2.675 * 100 is 267.5 exactly
-        {1.005, "USD", 1.00}, /* 1.005 * 100 is just below 100.5 */  {2.5, "Ft ", 2},       {3.5, "FT ", 4},      {2.5, "Ft", 2.5}, // not "Ft "
-        {2.5, "huf", 2.5},     {0.5, "", 0.5},        {99.9, "HUF", 100},
+        {1.005, "USD", 1.00}, /* 1.005 * 100 is just below 100.5 */
+        // Every spelling of the forint rounds to whole forints: the server returns CHAR(3) "Ft "
+        // as "Ft", and users type the code in any case.
+        {2.5, "Ft ", 2},       {3.5, "FT ", 4},       {2.5, "Ft", 2},       {33.3, "Ft", 33},
+        {41.625, "ft", 42},    {2.5, "huf", 2},       {3.5, " HUF ", 4},
+        {2.5, "HUFX", 2.5},    {0.5, "", 0.5},        {99.9, "HUF", 100},   {33.3, "FTX", 33.3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(totals::roundAmount(c.value, QString::fromUtf8(c.currency)), c.expected)

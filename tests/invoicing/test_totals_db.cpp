@@ -56,6 +56,36 @@ TEST_F(TotalsDb, ReadsTheArticlesRoundingAndWritesOnlyWhileEditing) {
               QStringList{"99|124|99|0|7"});
 }
 
+TEST_F(TotalsDb, ForintInvoicesTotalInWholeForintsWhateverTheCodesSpelling) {
+    // Three lines of 33.30 at 25 % rounded per line: 33 + 33 + 33 net, 41 + 41 + 41 gross in
+    // forints; a foreign currency keeps the hundredths (33.30, 41.62 each).
+    for (int t = 1; t <= 3; ++t) addLine(t, "A1", 33.3);
+    struct Case {
+        const char* code;
+        double net, gross;
+    } const cases[] = {{"HUF", 99, 123}, {"Ft", 99, 123}, {"Ft ", 99, 123}, {"FT", 99, 123},
+                       {"ft", 99, 123},  {"huf", 99, 123}, {"EUR", 99.9, 124.86}};
+    TUniSQLTable header;
+    header.setDatabase(&db());
+    header.Tablename = "SZLAFEJ";
+    header.Filter = "SZLASZAM = -1003";
+    header.Filtered = true;
+    for (const Case& c : cases) {
+        // Stored in the CHAR(3) column and read back as the header screen reads it.
+        tdb.exec(QStringLiteral("update SZLAFEJ set PENZNEM = '%1' where SZLASZAM = -1003").arg(QLatin1String(c.code)));
+        header.open();
+        header.edit();
+        const totals::Result r = totals::totalInvoice(db(), *afak, header);
+        header.post();
+        header.close();
+        EXPECT_DOUBLE_EQ(r.net, c.net) << c.code;
+        EXPECT_DOUBLE_EQ(r.gross, c.gross) << c.code;
+        EXPECT_EQ(rows("select SZNETTO, SZBRUTTO from SZLAFEJ where SZLASZAM = -1003"),
+                  QStringList{QString::number(c.net) + QLatin1Char('|') + QString::number(c.gross)})
+            << c.code;
+    }
+}
+
 TEST_F(TotalsDb, SupplyDateSelectsTheKeySetAndFallsBackToToday) {
     addLine(1, "A1", 100);
     tdb.exec("update SZLATET set AFA = 12 where SZLASZAM = -1003");

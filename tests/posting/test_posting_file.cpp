@@ -40,6 +40,8 @@ TEST(PostingRulesText, DerivedValues) {
     EXPECT_EQ(posting::roundFor(QStringLiteral("HUF"), 10.5), 10.0);
     EXPECT_EQ(posting::roundFor(QStringLiteral("HUF"), 11.5), 12.0);
     EXPECT_EQ(posting::roundFor(QStringLiteral("Ft "), 11.4), 11.0);
+    EXPECT_EQ(posting::roundFor(QStringLiteral("Ft"), 11.4), 11.0);
+    EXPECT_EQ(posting::roundFor(QStringLiteral("ft"), 11.6), 12.0);
     EXPECT_EQ(posting::roundFor(QStringLiteral("EUR"), 10.125), 10.12);
     EXPECT_EQ(posting::amountText(1234.5), QStringLiteral("     1234.50"));
     EXPECT_EQ(posting::documentNumber(QStringLiteral("A"), QStringLiteral("15"), 7), QStringLiteral("A000015"));
@@ -87,6 +89,10 @@ TEST_F(PostingTest, EdgeCases) {
         {"HUF rounds to whole units and takes the difference on the first item", 0, "HUF", 21, 27, "",
          {{10.5, 1}, {10.5, 1}},
          // round(10.5) = 10 twice; SZNETTO 21 minus the server's round(10.51) twice (22) gives -1
+         {sztetel.arg("        9.00", "311", "911") + sztetel.arg("       10.00", "311", "911"),
+          "      DEV=\"        6.00\""}, {}},
+        {"an invoice coded Ft rounds like HUF (the server returns the code without its blank)", 0, "Ft", 21, 27, "",
+         {{10.5, 1}, {10.5, 1}},
          {sztetel.arg("        9.00", "311", "911") + sztetel.arg("       10.00", "311", "911"),
           "      DEV=\"        6.00\""}, {}},
         {"EUR keeps two decimals", 0, "EUR", 10.12, 12.85, "", {{10.125, 1}},

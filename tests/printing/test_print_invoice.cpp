@@ -161,6 +161,8 @@ TEST_F(PrintEngineTest, CashRoundingToFiveForints) {
         {1, QStringLiteral("HUF"), 1003, true, QStringLiteral("+2"), QStringLiteral("     1005.00")},
         {1, QStringLiteral("HUF"), 1001, true, QStringLiteral("-1"), QStringLiteral("     1000.00")},
         {4, QStringLiteral("Ft"), 1004, true, QStringLiteral("+1"), QStringLiteral("     1005.00")},
+        {1, QStringLiteral("FT"), 1003, true, QStringLiteral("+2"), QStringLiteral("     1005.00")},
+        {1, QStringLiteral("huf"), 1001, true, QStringLiteral("-1"), QStringLiteral("     1000.00")},
         {1, QStringLiteral("HUF"), 1005, true, QStringLiteral("0"), QStringLiteral("     1005.00")},
         {0, QStringLiteral("HUF"), 1003, true, QStringLiteral("{HIDE}"), QStringLiteral("     1003.00")}, // transfer
         {1, QStringLiteral("EUR"), 1003, true, QStringLiteral("{HIDE}"), QStringLiteral("     1003.00")},
@@ -242,6 +244,25 @@ TEST_F(PrintEngineTest, ForintInvoiceHasNoForintVatLine) {
     EXPECT_EQ(printed(QStringLiteral("SZAFA")), QStringLiteral("         27,00"));
     EXPECT_EQ(value("ARFOLY"), QStringLiteral(" "));
     EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(PrintEngineTest, ForintCodesPrintWholeForints) {
+    // 1 × 33.30 at 27 %: 33 net, 42 gross, 9 VAT in forints; 8.99 VAT in euros.
+    const std::pair<const char*, const char*> cases[] = {
+        {"HUF", "        9.00"}, {"Ft", "        9.00"}, {"FT", "        9.00"}, {"ft", "        9.00"},
+        {"EUR", "        8.99"}};
+    qint64 number = 40;
+    for (const auto& [code, vat] : cases) {
+        Invoice inv;
+        inv.number = ++number;
+        inv.currency = QString::fromLatin1(code);
+        inv.net = 33;
+        inv.gross = 42;
+        inv.lines = {{33.3, 1, 27}};
+        add(inv);
+        print(inv.number);
+        EXPECT_EQ(value("AFA27"), QString::fromLatin1(vat)) << code;
+    }
 }
 
 TEST_F(PrintEngineTest, EuroInvoiceShowsItsVatInForints) {
