@@ -9,8 +9,10 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <exception>
+#include <memory>
 #include <unordered_map>
 
 namespace reports {
@@ -25,11 +27,20 @@ bool isBand(Tag t) {
 }
 bool isElement(Tag t) { return t == Tag::Field || t == Tag::Label || t == Tag::PageNo; }
 
+bool hasLineBreak(QStringView text) {
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\u0085' || u == u'\u2028' || u == u'\u2029')
+            return true;
+    }
+    return false;
+}
+
 /// A report file under construction: Windows-1250 lines with CR LF, kept in a temporary file
 /// until commit() renames it over the real name.
 class Sink {
 public:
-    explicit Sink(const QString& path) : file_(path) {}
+    explicit Sink(const QString& path) : file_(path) { buffer_.reserve(kFlushAt + 4096); }
 
     bool open(QString* error) {
         if (file_.open(QIODevice::WriteOnly)) {
@@ -41,15 +52,19 @@ public:
     }
     void line(const QByteArray& bytes) {
         buffer_ += bytes;
-        buffer_ += "\r\n";
-        if (buffer_.size() >= kFlushAt) flush();
+        endLine();
     }
-    void line(const QString& text) { line(codepage::toCp1250(text)); }
-    /// A "name=value" line of the data file.
-    void value(const QString& name, const QString& text) {
-        buffer_ += codepage::toCp1250(name);
-        buffer_ += '=';
-        buffer_ += codepage::toCp1250(ReportWriter::oneLine(text));
+    void line(const QString& text) {
+        this->text(text);
+        endLine();
+    }
+    /// Text on the current line, kept on it.
+    void text(QStringView t) {
+        if (hasLineBreak(t)) codepage::appendCp1250(buffer_, ReportWriter::oneLine(t.toString()));
+        else codepage::appendCp1250(buffer_, t);
+    }
+    void bytes(const QByteArray& b) { buffer_ += b; }
+    void endLine() {
         buffer_ += "\r\n";
         if (buffer_.size() >= kFlushAt) flush();
     }
@@ -157,20 +172,6 @@ void writeLayoutBands(Sink& out, const Component& c, int& total) {
 
 // ---- Data ----
 
-/// A group as the writer uses it: its first header, footer, detail and nested group.
-struct GroupParts {
-    const Component* header = nullptr;
-    const Component* footer = nullptr;
-    const Component* detail = nullptr;
-    const Component* sub = nullptr;
-};
-
-struct GroupState {
-    bool hasValue = false;  // false: the no-value marker (created, or no break field)
-    QString last;
-    std::array<double, kSumCount> sums{};
-};
-
 void checkBand(const Component& band, bool detail) {
     for (const auto& child : band.children()) {
         const Tag t = child->tag();
@@ -179,25 +180,65 @@ void checkBand(const Component& band, bool detail) {
     }
 }
 
+/// One "name=value" line of a band, its field looked up once per run.
+struct ValueLine {
+    const Component* element = nullptr;
+    QByteArray prefix;                  // "name="
+    const DataSource* source = nullptr; // with a data field: where the value comes from
+    const Field* field = nullptr;
+    int sumAt = -1;                     // footer: the group sum written instead (its field position)
+    bool currency = false;
+};
+
+struct BandRun {
+    const Component* band = nullptr;
+    QByteArray open, close;
+    std::vector<ValueLine> values;
+};
+
+/// A dataset field added to a group's sums.
+struct SumField {
+    enum Kind { Integer, Currency, Text };
+    int position;
+    const Field* field;
+    Kind kind;
+};
+
+/// A group while the data file is written: its first header, footer, detail and nested group,
+/// its break field, the last group value and the running sums.
+struct GroupRun {
+    const Component* group = nullptr;
+    const DataSource* source = nullptr;
+    QByteArray open;
+    BandRun header, footer, detail;
+    std::unique_ptr<GroupRun> sub;
+    const Field* breakField = nullptr;
+    std::vector<SumField> sumFields;
+    bool hasValue = false;  // false: the no-value marker (created, or no break field)
+    QString last;
+    std::array<double, kSumCount> sums{};
+};
+
 class DataWriter {
 public:
     DataWriter(const Report& report, Sink& out) : report_(report), out_(out) {}
 
     void run() {
         const Component* mainGroup = checkReport();
+        // Fields are looked up before anything is written: a missing one fails the run at once.
+        std::unique_ptr<GroupRun> main = mainGroup ? prepare(*mainGroup) : nullptr;
         out_.line(QByteArrayLiteral("<REPORT>"));
         const Component& r = report_.root();
-        out_.line(QStringLiteral("<info Title=\"%1\" Email=\"%2\" Fax=\"%3\">")
-                      .arg(ReportWriter::oneLine(r.title), ReportWriter::oneLine(r.email), ReportWriter::oneLine(r.fax)));
+        out_.line(QStringLiteral("<info Title=\"%1\" Email=\"%2\" Fax=\"%3\">").arg(r.title, r.email, r.fax));
         out_.line(QByteArrayLiteral("</info>"));
-        if (mainGroup) {
+        if (main) {
             Dataset* rows = r.dataSource ? r.dataSource->dataset : nullptr;
             if (rows) rows->first();
-            openGroup(*mainGroup);
+            openGroup(*main);
             if (rows) {
-                for (; !rows->eof(); rows->next()) processGroup(*mainGroup);
+                for (; !rows->eof(); rows->next()) processGroup(*main);
             }
-            closeGroup(*mainGroup);
+            closeGroup(*main);
         }
         out_.line(QByteArrayLiteral("</REPORT>"));
     }
@@ -233,7 +274,7 @@ private:
     }
 
     void checkGroup(const Component& group) {
-        GroupParts p;
+        Parts p;
         const QString hiba = QStringLiteral("Hiba");
         const QString groupHiba = QStringLiteral("Group Hiba");
         for (const auto& child : group.children()) {
@@ -267,132 +308,149 @@ private:
         if (p.sub) checkGroup(*p.sub);
     }
 
-    /// The group's data source; a group without one reads the report's.
-    const DataSource* groupSource(const Component& group) const {
-        return group.dataSource ? group.dataSource : report_.root().dataSource;
+    static bool isNumber(const Field& f) { return f.dataType() == FieldType::Integer || f.dataType() == FieldType::Float; }
+
+    std::unique_ptr<GroupRun> prepare(const Component& group) {
+        auto g = std::make_unique<GroupRun>();
+        const Parts& p = parts_[&group];
+        g->group = &group;
+        // A group without a data source of its own reads the report's.
+        g->source = group.dataSource ? group.dataSource : report_.root().dataSource;
+        g->open = "<GROUP ID=\"" + codepage::toCp1250(group.name()) + "\">";
+        Dataset* rows = g->source ? g->source->dataset : nullptr;
+        if (rows && !group.dataField.isEmpty()) g->breakField = rows->fieldByName(group.dataField);
+        if (rows) {
+            const auto& fields = rows->fields();
+            const int count = std::min<int>(int(fields.size()), kSumCount);
+            for (int i = 0; i < count; ++i) {
+                const Field& f = *fields[i];
+                if (!isNumber(f)) continue;
+                const SumField::Kind kind = g->source->isCurrency(f.name()) ? SumField::Currency
+                                          : f.dataType() == FieldType::Integer ? SumField::Integer
+                                                                               : SumField::Text;
+                g->sumFields.push_back({i, &f, kind});
+            }
+        }
+        if (p.header) prepareBand(g->header, *p.header, "HEADER", nullptr);
+        if (p.footer) prepareBand(g->footer, *p.footer, "FOOTER", g->source);
+        if (p.detail) prepareBand(g->detail, *p.detail, "DETAIL", nullptr);
+        if (p.sub) g->sub = prepare(*p.sub);
+        return g;
     }
 
-    /// The display text of the group-break field on the current row; false without one.
-    bool breakValue(const Component& group, QString* value) const {
-        const DataSource* src = groupSource(group);
-        if (group.dataField.isEmpty() || !src || !src->dataset) return false;
-        *value = src->displayText(*src->dataset->fieldByName(group.dataField));
-        return true;
+    /// `sums`: the group's data source for a footer, whose number fields write the group's sums.
+    static void prepareBand(BandRun& b, const Component& band, const char* element, const DataSource* sums) {
+        b.band = &band;
+        b.open = '<' + QByteArray(element) + " ID=\"" + codepage::toCp1250(band.name());
+        if (band.tag() == Tag::Detail) {
+            // Three digits, zero-padded; a longer height keeps its first three.
+            b.open += "\" height=\"" + QByteArray::number(band.height).rightJustified(3, '0', true);
+        }
+        b.open += "\">";
+        b.close = "</" + QByteArray(element) + '>';
+        for (const auto& child : band.children()) {
+            const Component& c = *child;
+            if (c.tag() != Tag::Field && c.tag() != Tag::PageNo) continue;
+            ValueLine v;
+            v.element = &c;
+            v.prefix = codepage::toCp1250(c.name()) + '=';
+            if (c.tag() == Tag::Field && c.dataSource && c.dataSource->dataset && !c.dataField.isEmpty()) {
+                v.source = c.dataSource;
+                v.field = c.dataSource->dataset->fieldByName(c.dataField);
+                if (sums && c.dataSource == sums && isNumber(*v.field) && v.field->index() < kSumCount) {
+                    v.sumAt = v.field->index();
+                    v.currency = sums->isCurrency(v.field->name());
+                }
+            }
+            b.values.push_back(std::move(v));
+        }
     }
 
-    void openGroup(const Component& group) {
-        GroupState& st = state_[&group];
-        st.sums.fill(0.0);
-        st.hasValue = breakValue(group, &st.last);
-        out_.line(QStringLiteral("<GROUP ID=\"%1\">").arg(group.name()));
-        const GroupParts& p = parts_[&group];
-        if (p.header) writeHeader(*p.header);
-        if (p.sub) openGroup(*p.sub);
+    void openGroup(GroupRun& g) {
+        g.sums.fill(0.0);
+        g.hasValue = g.breakField != nullptr;
+        if (g.breakField) g.last = g.source->displayText(*g.breakField);
+        out_.line(g.open);
+        if (g.header.band) writeBand(g.header, g);
+        if (g.sub) openGroup(*g.sub);
     }
 
-    void closeGroup(const Component& group) {
-        const GroupParts& p = parts_[&group];
-        if (p.sub) closeGroup(*p.sub);
-        if (p.footer) writeFooter(*p.footer, group);
+    void closeGroup(GroupRun& g) {
+        if (g.sub) closeGroup(*g.sub);
+        if (g.footer.band) writeBand(g.footer, g);
         out_.line(QByteArrayLiteral("</GROUP>"));
     }
 
-    void processGroup(const Component& group) {
-        GroupState& st = state_[&group];
-        QString current;
-        const bool hasValue = breakValue(group, &current);
-        if (hasValue && (!st.hasValue || current != st.last)) {
-            if (st.hasValue) closeGroup(group);
-            openGroup(group);
-        }
-        const GroupParts& p = parts_[&group];
-        if (p.sub) processGroup(*p.sub);
-        else if (p.detail) writeDetail(*p.detail);
-        addRow(group);
-    }
-
-    void addRow(const Component& group) {
-        const DataSource* src = groupSource(group);
-        if (!src || !src->dataset) return;
-        GroupState& st = state_[&group];
-        const auto& fields = src->dataset->fields();
-        const int count = std::min<int>(int(fields.size()), kSumCount);
-        for (int p = 0; p < count; ++p) {
-            const Field& f = *fields[p];
-            if (f.dataType() != FieldType::Integer && f.dataType() != FieldType::Float) continue;
-            QString text;
-            try {
-                text = src->displayText(f).trimmed();
-            } catch (const std::exception&) {
-                prompt::error(QStringLiteral("Hiba"), QStringLiteral("hiba Wgroup összegzésnél/1 i=%1 %2 %3").arg(p).arg(f.name(), text));
-                continue;
+    void processGroup(GroupRun& g) {
+        if (g.breakField) {
+            const QString current = g.source->displayText(*g.breakField);
+            if (!g.hasValue || current != g.last) {
+                if (g.hasValue) closeGroup(g);
+                openGroup(g);
             }
-            text.remove(QLatin1Char(' '));
-            bool ok = false;
-            const double v = text.toDouble(&ok);
-            if (ok) st.sums[p] += v;
         }
+        if (g.sub) processGroup(*g.sub);
+        else if (g.detail.band) writeBand(g.detail, g);
+        addRow(g);
     }
 
-    /// The value a field writes: the display text of its data field, or its hint without one.
-    QString fieldValue(const Component& f) const {
-        if (f.dataSource && f.dataSource->dataset && !f.dataField.isEmpty())
-            return f.dataSource->displayText(*f.dataSource->dataset->fieldByName(f.dataField));
-        return f.hint;
-    }
-
-    void writeValues(const Component& band) {
-        for (const auto& child : band.children()) {
-            if (child->tag() == Tag::Field) out_.value(child->name(), fieldValue(*child));
-            else if (child->tag() == Tag::PageNo && !child->hint.isEmpty()) out_.value(child->name(), child->hint);
-        }
-    }
-
-    void writeHeader(const Component& band) {
-        if (band.onEnter) band.onEnter();
-        out_.line(QStringLiteral("<HEADER ID=\"%1\">").arg(band.name()));
-        writeValues(band);
-        out_.line(QByteArrayLiteral("</HEADER>"));
-    }
-
-    void writeDetail(const Component& band) {
-        if (band.onEnter) band.onEnter();
-        // Three digits, zero-padded; a longer height keeps its first three.
-        const QString height = QString::number(band.height).rightJustified(3, QLatin1Char('0'), true);
-        out_.line(QStringLiteral("<DETAIL ID=\"%1\" height=\"%2\">").arg(band.name(), height));
-        writeValues(band);
-        out_.line(QByteArrayLiteral("</DETAIL>"));
-    }
-
-    void writeFooter(const Component& band, const Component& group) {
-        if (band.onEnter) band.onEnter();
-        out_.line(QStringLiteral("<FOOTER ID=\"%1\">").arg(band.name()));
-        const DataSource* own = groupSource(group);
-        const GroupState& st = state_[&group];
-        for (const auto& child : band.children()) {
-            const Component& c = *child;
-            if (c.tag() == Tag::PageNo) {
-                if (!c.hint.isEmpty()) out_.value(c.name(), c.hint);
-                continue;
-            }
-            if (c.tag() != Tag::Field) continue;
-            if (c.dataSource && c.dataSource == own && own->dataset && !c.dataField.isEmpty()) {
-                const Field& f = *own->dataset->fieldByName(c.dataField);
-                if ((f.dataType() == FieldType::Integer || f.dataType() == FieldType::Float) && f.index() < kSumCount) {
-                    const double sum = st.sums[f.index()];
-                    out_.value(c.name(), own->isCurrency(f.name()) ? currencyText(sum) : Field::floatText(sum));
-                    continue;
+    /// Adds the row to the group's sums: the value of each number field as its display text
+    /// reads (a currency amount rounded to the hundredth); a text that does not convert is left out.
+    void addRow(GroupRun& g) {
+        for (const SumField& s : g.sumFields) {
+            switch (s.kind) {
+            case SumField::Integer: g.sums[s.position] += s.field->asInteger(); break;
+            case SumField::Currency: g.sums[s.position] += std::round(s.field->asFloat() * 100.0) / 100.0; break;
+            case SumField::Text: {
+                QString text;
+                try {
+                    text = g.source->displayText(*s.field).trimmed();
+                } catch (const std::exception&) {
+                    prompt::error(QStringLiteral("Hiba"), QStringLiteral("hiba Wgroup összegzésnél/1 i=%1 %2 %3")
+                                                              .arg(s.position)
+                                                              .arg(s.field->name(), text));
+                    break;
                 }
+                text.remove(QLatin1Char(' '));
+                bool ok = false;
+                const double v = text.toDouble(&ok);
+                if (ok) g.sums[s.position] += v;
             }
-            out_.value(c.name(), fieldValue(c));
+            }
         }
-        out_.line(QByteArrayLiteral("</FOOTER>"));
     }
+
+    /// A header, detail or footer: its OnEnter, then a line per field (a page number only when
+    /// it has a hint; labels write nothing).
+    void writeBand(const BandRun& b, const GroupRun& g) {
+        if (b.band->onEnter) b.band->onEnter();
+        out_.line(b.open);
+        for (const ValueLine& v : b.values) {
+            if (v.element->tag() == Tag::PageNo && v.element->hint.isEmpty()) continue;
+            out_.bytes(v.prefix);
+            if (v.sumAt >= 0) {
+                const double sum = g.sums[v.sumAt];
+                out_.text(v.currency ? currencyText(sum) : Field::floatText(sum));
+            } else if (v.field) {
+                out_.text(v.source->displayText(*v.field));
+            } else {
+                out_.text(v.element->hint);
+            }
+            out_.endLine();
+        }
+        out_.line(b.close);
+    }
+
+    struct Parts {
+        const Component* header = nullptr;
+        const Component* footer = nullptr;
+        const Component* detail = nullptr;
+        const Component* sub = nullptr;
+    };
 
     const Report& report_;
     Sink& out_;
-    std::unordered_map<const Component*, GroupParts> parts_;
-    std::unordered_map<const Component*, GroupState> state_;
+    std::unordered_map<const Component*, Parts> parts_;
 };
 
 } // namespace

@@ -192,7 +192,7 @@ TEST(ReportWriter, AFailedRunLeavesThePreviousReportWholeAndNoTemporaryFile) {
     QTemporaryDir dir;
     for (const char* f : {"Proba.def", "Proba.frm", "Proba.xml"}) testsupport::writeFile(dir.filePath(QLatin1String(f)), "régi");
 
-    // A field of a column the query lacks stops the run after rows were written.
+    // A field of a column the query lacks fails the run.
     Report report(QStringLiteral("Proba"), &rows.source);
     buildSmallReport(report, rows.source);
     report.root().children().front()->children().back()->children()[2]->addField(
