@@ -6,12 +6,25 @@
 
 namespace reports {
 
+void appendCurrency(QByteArray& out, double value) {
+    const double cents = std::round(std::fabs(value) * 100.0);
+    // Digits by hand: printf would follow the C locale's decimal separator.
+    QByteArray digits = cents < 1e17 ? QByteArray::number(qint64(cents)) : QByteArray::number(cents, 'f', 0);
+    if (digits.size() < 3) digits = digits.rightJustified(3, '0');
+    if (value < 0 && cents != 0) out += '-';
+    const qsizetype whole = digits.size() - 2;  // digits before the point
+    for (qsizetype i = 0; i < whole; ++i) {
+        if (i && (whole - i) % 3 == 0) out += ' ';
+        out += digits[i];
+    }
+    out += '.';
+    out.append(digits.constData() + whole, 2);
+}
+
 QString currencyText(double value) {
-    const double rounded = std::round(value * 100.0) / 100.0;
-    QString digits = QString::number(std::fabs(rounded), 'f', 2);
-    const qsizetype point = digits.indexOf(QLatin1Char('.'));
-    for (qsizetype i = point - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(' '));
-    return rounded < 0 ? QLatin1Char('-') + digits : digits;
+    QByteArray text;
+    appendCurrency(text, value);
+    return QString::fromLatin1(text);
 }
 
 QString DataSource::displayText(const Field& field) const {

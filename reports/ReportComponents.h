@@ -42,6 +42,8 @@ struct DataSource {
 
 /// A currency amount as the system shows it: two decimals, a blank between thousands, no symbol.
 QString currencyText(double value);
+/// The same text appended to `out` (ASCII).
+void appendCurrency(QByteArray& out, double value);
 
 /// One component of the report tree. Which properties count depends on the tag.
 class Component {

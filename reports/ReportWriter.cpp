@@ -64,6 +64,7 @@ public:
         else codepage::appendCp1250(buffer_, t);
     }
     void bytes(const QByteArray& b) { buffer_ += b; }
+    void currency(double value) { appendCurrency(buffer_, value); }
     void endLine() {
         buffer_ += "\r\n";
         if (buffer_.size() >= kFlushAt) flush();
@@ -187,7 +188,7 @@ struct ValueLine {
     const DataSource* source = nullptr; // with a data field: where the value comes from
     const Field* field = nullptr;
     int sumAt = -1;                     // footer: the group sum written instead (its field position)
-    bool currency = false;
+    bool currency = false;              // a currency amount (the sum, or the field's value)
 };
 
 struct BandRun {
@@ -357,9 +358,9 @@ private:
             if (c.tag() == Tag::Field && c.dataSource && c.dataSource->dataset && !c.dataField.isEmpty()) {
                 v.source = c.dataSource;
                 v.field = c.dataSource->dataset->fieldByName(c.dataField);
+                v.currency = isNumber(*v.field) && c.dataSource->isCurrency(v.field->name());
                 if (sums && c.dataSource == sums && isNumber(*v.field) && v.field->index() < kSumCount) {
                     v.sumAt = v.field->index();
-                    v.currency = sums->isCurrency(v.field->name());
                 }
             }
             b.values.push_back(std::move(v));
@@ -430,7 +431,10 @@ private:
             out_.bytes(v.prefix);
             if (v.sumAt >= 0) {
                 const double sum = g.sums[v.sumAt];
-                out_.text(v.currency ? currencyText(sum) : Field::floatText(sum));
+                if (v.currency) out_.currency(sum);
+                else out_.text(Field::floatText(sum));
+            } else if (v.currency) {
+                out_.currency(v.field->asFloat());
             } else if (v.field) {
                 out_.text(v.source->displayText(*v.field));
             } else {

@@ -217,3 +217,16 @@ TEST(ReportWriter, AFailedRunLeavesThePreviousReportWholeAndNoTemporaryFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReportWriter, CurrencyAmountsHaveTwoDecimalsAndBlanksBetweenThousands) {
+    const std::pair<double, const char*> cases[] = {
+        {0, "0.00"},         {5, "5.00"},           {0.07, "0.07"},           {999.999, "1 000.00"},
+        {100, "100.00"},     {1000, "1 000.00"},    {-234.5, "-234.50"},      {1234567.25, "1 234 567.25"},
+        {-0.001, "0.00"},    {-1000000, "-1 000 000.00"}, {123456789012.34, "123 456 789 012.34"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(currencyText(value), QString::fromLatin1(text)) << value;
+}
+
+} // namespace
