@@ -16,9 +16,7 @@ struct Reverse {
     }
 };
 
-QByteArray encode(const QString& text, const Reverse& rev) {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* dst = out.data();
+void encodeInto(char* dst, QStringView text, const Reverse& rev) {
     for (QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80) {
@@ -28,6 +26,11 @@ QByteArray encode(const QString& text, const Reverse& rev) {
             *dst++ = b ? static_cast<char>(b) : '?';
         }
     }
+}
+
+QByteArray encode(const QString& text, const Reverse& rev) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    encodeInto(out.data(), text, rev);
     return out;
 }
 
@@ -78,6 +81,13 @@ QByteArray hungarian852FromCp1250(const QByteArray& bytes) {
 QByteArray toHungarian852(const QString& text) { return hungarian852FromCp1250(toCp1250(text)); }
 
 QByteArray toCp1250(const QString& text) { return encode(text, cp1250Reverse()); }
+
+void appendCp1250(QByteArray& out, QStringView text) {
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    encodeInto(out.data() + at, text, cp1250Reverse());
+}
+
 QString fromCp1250(const QByteArray& bytes) { return decode(bytes, kCp1250High); }
 QByteArray toCp852(const QString& text) { return encode(text, cp852Reverse()); }
 QString fromCp852(const QByteArray& bytes) { return decode(bytes, kCp852High); }

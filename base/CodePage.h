@@ -8,6 +8,8 @@ namespace codepage {
 
 /// Windows-1250 bytes of the text; a character the code page lacks becomes '?'.
 QByteArray toCp1250(const QString& text);
+/// Appends the Windows-1250 bytes of the text to `out` (as toCp1250, without a temporary).
+void appendCp1250(QByteArray& out, QStringView text);
 /// The text of Windows-1250 bytes; every byte maps to one character and back.
 QString fromCp1250(const QByteArray& bytes);
 /// CP852 bytes of the text; a character the code page lacks becomes '?'.

@@ -20,6 +20,7 @@
 #   backup: invoices=N backup_ratio=R1 restore_ratio=R2
 #   posting: invoices=10000 seconds=S ratio=R   (the posting export against the bare loop)
 #   layout_read: bytes=B elements=N ratio=R scaling=S   (scaling about 1: reading is linear)
+#   report: rows=100000 ratio=R   (the invoice list's report data file against the bare loop)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -101,6 +102,11 @@ if [ -x "$bin/bench_layout_read" ]; then
   echo "== layout reading =="
   "$bin/bench_layout_read" | tee "$work/layout_read.out" || rc=$?
 fi
+if [ -x "$bin/bench_report" ]; then
+  echo
+  echo "== report writer =="
+  "$bin/bench_report" | tee "$work/report.out" || rc=$?
+fi
 echo
 echo "== summary =="
 grep -E '^(read|posting): ' "$work/speed.out" || echo "read: trimmed_ratio=n/a warm_ratio=n/a qt_ratio=n/a
@@ -113,4 +119,5 @@ grep -E '^backup: ' "$work/backup.out" 2>/dev/null || echo "backup: invoices=n/a
 grep -E '^posting: invoices=' "$work/posting_export.out" 2>/dev/null ||
   echo "posting: invoices=10000 seconds=n/a ratio=n/a"
 grep -E '^layout_read: ' "$work/layout_read.out" 2>/dev/null || echo "layout_read: bytes=n/a elements=n/a ratio=n/a scaling=n/a"
+grep -E '^report: ' "$work/report.out" 2>/dev/null || echo "report: rows=100000 ratio=n/a"
 exit $rc
