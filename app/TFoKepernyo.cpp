@@ -21,6 +21,7 @@
 #include "TFormBasicSettings.h"
 #include "TFormCikkbr.h"
 #include "TFormCikkj.h"
+#include "TFormEtiket.h"
 #include "TFormKiegy.h"
 #include "TFormLayout.h"
 #include "TFormFizmod.h"
@@ -170,7 +171,8 @@ void TFoKepernyo::buildMenus() {
     addItem(menuMunka_, QStringLiteral("Szamlalista1"), QStringLiteral("&Számla lista"), false);
     connect(addItem(menuMunka_, QStringLiteral("Penztarbizonylat1"), QStringLiteral("&Pénztár bizonylat")),
             &QAction::triggered, this, [this] { cashdeskscreens::openVouchers(this, s_.formDB->DB1); });
-    addItem(menuMunka_, QStringLiteral("Etiket1"), QStringLiteral("Etiket"), false);
+    connect(addItem(menuMunka_, QStringLiteral("Etiket1"), QStringLiteral("Etiket")), &QAction::triggered, this,
+            [this] { labelscreens::openLabels(this, s_.formDB->DB1, s_.programFolder); });
     // Switched on per program folder by "KIEGY.EXE"; looked at again at every activation.
     QAction* settle = addItem(menuMunka_, QStringLiteral("Kiegyenlites1"), QStringLiteral("Kiegyenlités"));
     settle->setEnabled(settlements::enabled(s_.programFolder));

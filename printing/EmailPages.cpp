@@ -68,9 +68,10 @@ QByteArray pageImage(const render::Page& page, QSize pageSize) {
     return png;
 }
 
-/// The pages into one PDF whose device unit is the layout unit (254 dpi), so the recorded pages
-/// play unscaled; text stays text with its fonts embedded.
-bool writePdf(const QString& path, const std::vector<render::Page>& pages, QSize pageSize, QString* error) {
+} // namespace
+
+bool writePdf(const QString& path, const std::vector<render::Page>& pages, QSize pageSize, QString* error,
+              const QString& title) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
@@ -79,7 +80,7 @@ bool writePdf(const QString& path, const std::vector<render::Page>& pages, QSize
     {
         QPdfWriter pdf(&file);
         pdf.setCreator(QStringLiteral("Bilvora"));
-        pdf.setTitle(QStringLiteral("Számla"));
+        pdf.setTitle(title);
         pdf.setResolution(render::kUnitsPerInch);
         pdf.setPageSize(QPageSize(QSizeF(pageSize.width() / 10.0, pageSize.height() / 10.0),
                                   QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
@@ -106,7 +107,6 @@ bool writePdf(const QString& path, const std::vector<render::Page>& pages, QSize
     return true;
 }
 
-} // namespace
 
 bool exportCopy(const QString& folder, const std::vector<render::RecordedDocument>& documents, QSize pageSize,
                 ExportedCopy* out, QString* error) {

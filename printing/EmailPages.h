@@ -43,4 +43,10 @@ struct ExportedCopy {
 bool exportCopy(const QString& folder, const std::vector<render::RecordedDocument>& documents, QSize pageSize,
                 ExportedCopy* out, QString* error);
 
+/// The pages into one PDF of `pageSize` pages (layout units) whose device unit is the layout unit
+/// (254 dpi), so the recorded pages play unscaled; text stays text with its fonts embedded. The
+/// file is written whole (a temporary file renamed into place). False with the reason.
+bool writePdf(const QString& path, const std::vector<render::Page>& pages, QSize pageSize, QString* error,
+              const QString& title = QStringLiteral("Számla"));
+
 } // namespace email

@@ -354,10 +354,17 @@ bool printPages(const std::vector<render::Page>& pages, int setting, QString* er
         ~OneCopy() { p.setCopyCount(saved); }
     } oneCopy{p, p.copyCount()};
     p.setCopyCount(1);
+    return printOn(p, pages, error);
+}
+
+} // namespace
+
+bool printOn(QPrinter& p, const std::vector<render::Page>& pages, QString* error) {
+    const QString name = p.outputFormat() == QPrinter::PdfFormat ? QDir::toNativeSeparators(p.outputFileName())
+                                                                 : p.printerName();
     QPainter painter;
     if (!painter.begin(&p)) {
-        setError(error, QStringLiteral("A nyomtatás nem indítható a(z) \"") + printerName(setting) +
-                            QStringLiteral("\" nyomtatón."));
+        setError(error, QStringLiteral("A nyomtatás nem indítható a(z) \"") + name + QStringLiteral("\" nyomtatón."));
         return false;
     }
     // The pages are drawn from the top left of the paper; the painter starts at the printable
@@ -369,8 +376,7 @@ bool printPages(const std::vector<render::Page>& pages, int setting, QString* er
     for (const render::Page& picture : pages) {
         if (!first && !p.newPage()) {
             painter.end();
-            setError(error, QStringLiteral("A nyomtatás megszakadt a(z) \"") + printerName(setting) +
-                                QStringLiteral("\" nyomtatón."));
+            setError(error, QStringLiteral("A nyomtatás megszakadt a(z) \"") + name + QStringLiteral("\" nyomtatón."));
             return false;
         }
         first = false;
@@ -386,14 +392,11 @@ bool printPages(const std::vector<render::Page>& pages, int setting, QString* er
         painter.restore();
     }
     if (!painter.end()) {
-        setError(error, QStringLiteral("A nyomtatás nem fejeződött be a(z) \"") + printerName(setting) +
-                            QStringLiteral("\" nyomtatón."));
+        setError(error, QStringLiteral("A nyomtatás nem fejeződött be a(z) \"") + name + QStringLiteral("\" nyomtatón."));
         return false;
     }
     return true;
 }
-
-} // namespace
 
 bool printDocument(const render::RecordedDocument& document, int setting, QString* error) {
     return printPages(document.pages, setting, error);

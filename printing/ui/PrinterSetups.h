@@ -55,6 +55,10 @@ QSize paperSize(int setting);
 /// False, with a Hungarian message, when the printer cannot be started.
 bool printDocument(const render::RecordedDocument& document, int setting, QString* error = nullptr);
 
+/// Prints `pages` as one job on `printer` as it is set (copies included), from the top left of
+/// the paper in true size. False, with a Hungarian message, when the printer cannot be started.
+bool printOn(QPrinter& printer, const std::vector<render::Page>& pages, QString* error = nullptr);
+
 /// The jobs of one print command. A printer that writes into a file gets every page of the
 /// command: each job rewrites its file with all the pages handed to that file so far, so the file
 /// is whole after every job and a later job never replaces an earlier one. Other printers get

@@ -377,7 +377,8 @@ TEST(MainWindow, MenusToolBarStatusLineAndCompanyList) {
     // Items whose windows come later are there but disabled.
     for (const char* printing : {"Csekkesnyomtato1", "Simanyomtato1", "Probanyomtatas1"})
         EXPECT_TRUE(w.action(printing)->isEnabled()) << printing;
-    EXPECT_FALSE(w.action("Etiket1")->isEnabled());
+    EXPECT_TRUE(w.action("Etiket1")->isEnabled());
+    EXPECT_EQ(closeNextDialog([&] { w.action("Etiket1")->trigger(); }), QString("Etiket készités"));
     // "F&eladás" opens the posting main window.
     EXPECT_EQ(closeNextDialog([&] { w.action("Feladas1")->trigger(); }), QString("Számlázó program Adat feladás"));
     EXPECT_TRUE(w.action("Cegvaltas1")->isEnabled());

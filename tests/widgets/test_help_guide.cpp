@@ -41,7 +41,7 @@ TEST(HelpGuide, EveryTopicAndLinkHasItsChapter) {
     // The topics the program's windows open with F1.
     for (const char* topic : {"tartalom", "inditas", "fokepernyo", "cegek", "partnerek", "torzsadatok", "2010",
                               "szamlak", "szamlafej", "tetelsorok", "veglegesites", "storno", "nyomtatas", "email",
-                              "penztar", "kiegyenlites", "feladas", "mentes", "beallitasok", "billentyuk"})
+                              "penztar", "etiket", "kiegyenlites", "feladas", "mentes", "beallitasok", "billentyuk"})
         EXPECT_TRUE(ids.contains(QString::fromLatin1(topic))) << topic;
     static const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
     for (auto m = link.globalMatch(html); m.hasNext();) {
