@@ -70,31 +70,6 @@ void columnLabels(Component& band, const QList<std::pair<QString, int>>& labels,
     }
 }
 
-Component& listHeader(Component& group, const QString& title) {
-    Component& head = group.add(Tag::Header, QStringLiteral("WHeader1"));
-    head.width = 750, head.height = 72, head.minSpaceInPage = 40;
-    Component& page = head.add(Tag::PageNo, QStringLiteral("WPageNo1"));
-    page.left = 680, page.top = 4, page.width = 60, page.height = 16;
-    page.alignment = Alignment::Right;
-    Component& t = head.addLabel(QStringLiteral("WLabel1"), title, 250, 4, 250, 22);
-    t.font.size = 14, t.font.bold = true, t.alignment = Alignment::Center;
-    return head;
-}
-
-/// Fills the report's header hints and writes layout and data.
-ListResult writeReport(Report& report, const QString& folder, const QString& dataFile) {
-    ListResult r;
-    QString error;
-    ReportWriter writer(report);
-    if (!writer.writeLayout(folder, &error) || !writer.writeData(folder, &error)) {
-        r.message = error;
-        return r;
-    }
-    r.status = ListResult::Status::Written;
-    r.dataFile = dataFile;
-    return r;
-}
-
 ListResult noRows() {
     ListResult r;
     r.status = ListResult::Status::NoRows;
@@ -144,124 +119,147 @@ void openFullInvoiceList(TUniSQLQuery& query, TUniSQLDatabase& db, const FullInv
     query.open();
 }
 
-ListResult writeInvoiceList(TUniSQLDatabase& db, const InvoiceListOptions& o, const QString& folder) {
+namespace {
+
+/// Opens the query with `open`; without rows writes nothing, else builds report `name` over it
+/// with `build` and writes its three files.
+ListResult writeList(const QString& name, const QString& dataFile, const QString& folder,
+                     const std::function<void(TUniSQLQuery&)>& open,
+                     const std::function<void(Report&, const DataSource&)>& build) {
     try {
         TUniSQLQuery query;
-        openInvoiceList(query, db, o);
+        open(query);
         if (query.isEmpty()) return noRows();
-
         DataSource source;
         source.dataset = &query;
         source.currencyFields = {QStringLiteral("SZBRUTTO")};
-        Report report(QStringLiteral("Szamla"), &source);
-        Component& group = report.root().add(Tag::Group, QStringLiteral("WGroup1"));
-        group.dataSource = &source;
-        Component& head = listHeader(group, QStringLiteral("SZÁMLA LISTA"));
-        head.addHintField(QStringLiteral("WFSzlatol"), QString::number(o.from), 10, 30, 60, 16);
-        head.addHintField(QStringLiteral("WFSzlaig"), QString::number(o.to), 80, 30, 60, 16);
-        head.addHintField(QStringLiteral("WFTipus"), invoiceKindTexts().at(int(o.kind)) + QStringLiteral(" számla"), 150, 30,
-                          150, 16);
-        head.addHintField(QStringLiteral("WFsorrend"), listOrderTexts().at(int(o.order)).trimmed() +
-                                                           QStringLiteral(" sorrendben"),
-                          310, 30, 250, 16);
-        head.addHintField(QStringLiteral("WFkelte"), dateText(o.listDate), 640, 30, 100, 16);
-        columnLabels(head,
-                     {{QStringLiteral("Számla kelte"), 10}, {QStringLiteral("Számla szám"), 90},
-                      {QStringLiteral("Fizetési mód"), 160}, {QStringLiteral("Bruttó összeg"), 270},
-                      {QStringLiteral("Pénztár biz.szám"), 380}, {QStringLiteral("Partner "), 470}},
-                     52, 2);
-        Component& detail = group.add(Tag::Detail, QStringLiteral("WDetail1"));
-        detail.width = 750, detail.height = 17;
-        detail.addField(QStringLiteral("WField2"), &source, QStringLiteral("SZLAKELT"), 10, 0, 76, 16);
-        detail.addField(QStringLiteral("WField3"), &source, QStringLiteral("SZLASZAM"), 90, 0, 66, 16);
-        detail.addField(QStringLiteral("WField4"), &source, QStringLiteral("MEGN"), 160, 0, 106, 16);
-        detail.addField(QStringLiteral("WField5"), &source, QStringLiteral("SZBRUTTO"), 270, 0, 100, 16).alignment =
-            Alignment::Right;
-        detail.addField(QStringLiteral("WField6"), &source, QStringLiteral("PNZBSZ"), 380, 0, 86, 16);
-        detail.addField(QStringLiteral("WField7"), &source, QStringLiteral("PNEV1"), 470, 0, 276, 16);
-        return writeReport(report, folder, QStringLiteral("szamla.xml"));
+        Report report(name, &source);
+        build(report, source);
+        ListResult r;
+        QString error;
+        ReportWriter writer(report);
+        if (!writer.writeLayout(folder, &error) || !writer.writeData(folder, &error)) return failed(error);
+        r.status = ListResult::Status::Written;
+        r.dataFile = dataFile;
+        return r;
     } catch (const EDatabaseError& e) {
         return failed(e.message());
     }
 }
 
-ListResult writeFullInvoiceList(TUniSQLDatabase& db, const FullInvoiceListOptions& o, const QString& folder) {
-    try {
-        TUniSQLQuery query;
-        openFullInvoiceList(query, db, o);
-        if (query.isEmpty()) return noRows();
+/// The main group without break field and its header: page number, title and the range.
+Component& rangeHeader(Report& report, const DataSource& source, const QString& title, qint64 from, qint64 to) {
+    Component& group = report.root().add(Tag::Group, QStringLiteral("WGroup1"));
+    group.dataSource = &source;
+    Component& head = group.add(Tag::Header, QStringLiteral("WHeader1"));
+    head.width = 750, head.height = 72, head.minSpaceInPage = 40;
+    Component& page = head.add(Tag::PageNo, QStringLiteral("WPageNo1"));
+    page.left = 680, page.top = 4, page.width = 60, page.height = 16;
+    page.alignment = Alignment::Right;
+    Component& t = head.addLabel(QStringLiteral("WLabel1"), title, 250, 4, 250, 22);
+    t.font.size = 14, t.font.bold = true, t.alignment = Alignment::Center;
+    head.addHintField(QStringLiteral("WFSzlatol"), QString::number(from), 10, 30, 60, 16);
+    head.addHintField(QStringLiteral("WFSzlaig"), QString::number(to), 80, 30, 60, 16);
+    return head;
+}
 
-        DataSource source;
-        source.dataset = &query;
-        source.currencyFields = {QStringLiteral("SZBRUTTO")};
-        Report report(QStringLiteral("TeljSzamla"), &source);
-        Component& group = report.root().add(Tag::Group, QStringLiteral("WGroup1"));
-        group.dataSource = &source;
-        Component& head = listHeader(group, QStringLiteral("TELJES SZÁMLA LISTA"));
-        head.addHintField(QStringLiteral("WFSzlatol"), QString::number(o.from), 10, 30, 60, 16);
-        head.addHintField(QStringLiteral("WFSzlaig"), QString::number(o.to), 80, 30, 60, 16);
-        head.addHintField(QStringLiteral("WFsorrend"), listOrderTexts().at(int(o.order)).trimmed() +
-                                                           QStringLiteral(" sorrendben"),
-                          150, 30, 250, 16);
-        head.addHintField(QStringLiteral("WFkelte"), dateText(o.listDate), 640, 30, 100, 16);
+QString orderHint(ListOrder order) { return listOrderTexts().at(int(order)).trimmed() + QStringLiteral(" sorrendben"); }
 
-        Component& detail = group.add(Tag::Detail, o.extra == ExtraField::Voucher ? QStringLiteral("WDetail1")
-                                                                                   : QStringLiteral("WDetail2"));
-        detail.width = 750;
-        Component* kind = nullptr;
-        Component* cancelled = nullptr;
-        Component* credit = nullptr;
-        if (o.extra == ExtraField::Voucher) {
-            columnLabels(head,
-                         {{QStringLiteral("Számla kelte"), 10}, {QStringLiteral("Számla szám"), 85},
-                          {QStringLiteral("Fizetési mód"), 145}, {QStringLiteral("Bruttó összeg"), 240},
-                          {QStringLiteral("Pénztár biz.szám"), 340}, {QStringLiteral("Partner "), 420},
-                          {QStringLiteral("Jelleg"), 615}, {QStringLiteral("Storno"), 670}, {QStringLiteral("Jóváírás"), 712}},
-                         52, 2);
-            detail.height = 17;
-            detail.addField(QStringLiteral("WField2"), &source, QStringLiteral("SZLAKELT"), 10, 0, 72, 16);
-            detail.addField(QStringLiteral("WField3"), &source, QStringLiteral("SZLASZAM"), 85, 0, 56, 16);
-            detail.addField(QStringLiteral("WField4"), &source, QStringLiteral("MEGN"), 145, 0, 91, 16);
-            detail.addField(QStringLiteral("WField5"), &source, QStringLiteral("SZBRUTTO"), 240, 0, 96, 16).alignment =
-                Alignment::Right;
-            detail.addField(QStringLiteral("WField6"), &source, QStringLiteral("PNZBSZ"), 340, 0, 76, 16);
-            detail.addField(QStringLiteral("WField7"), &source, QStringLiteral("PNEV1"), 420, 0, 191, 16);
-            kind = &detail.addHintField(QStringLiteral("WField1"), {}, 615, 0, 51, 16);
-            cancelled = &detail.addHintField(QStringLiteral("WField8"), {}, 670, 0, 38, 16);
-            credit = &detail.addHintField(QStringLiteral("WField9"), {}, 712, 0, 34, 16);
-        } else {
-            columnLabels(head,
-                         {{QStringLiteral("Számla kelte"), 10}, {QStringLiteral("Számla szám"), 85},
-                          {QStringLiteral("Fizetési mód"), 145}, {QStringLiteral("Bruttó összeg"), 240},
-                          {QStringLiteral("Teljesítés kelte"), 345}, {QStringLiteral("Jelleg"), 450},
-                          {QStringLiteral("Storno"), 530}, {QStringLiteral("Jóváírás"), 600}},
-                         52, 2);
-            // The partner stands on the detail's second line, its caption under the first line's.
-            head.height = 90;
-            head.addLabel(QStringLiteral("WLabel10"), QStringLiteral("Partner "), 85, 70, 300, 16).font.bold = true;
-            detail.height = 33;
-            detail.addField(QStringLiteral("WField14"), &source, QStringLiteral("SZLAKELT"), 10, 0, 72, 16);
-            detail.addField(QStringLiteral("WField15"), &source, QStringLiteral("SZLASZAM"), 85, 0, 56, 16);
-            detail.addField(QStringLiteral("WField16"), &source, QStringLiteral("MEGN"), 145, 0, 91, 16);
-            detail.addField(QStringLiteral("WField17"), &source, QStringLiteral("SZBRUTTO"), 240, 0, 96, 16).alignment =
-                Alignment::Right;
-            detail.addField(QStringLiteral("WField19"), &source, QStringLiteral("PNEV1"), 85, 16, 400, 16);
-            kind = &detail.addHintField(QStringLiteral("WField20"), {}, 450, 0, 76, 16);
-            cancelled = &detail.addHintField(QStringLiteral("WField21"), {}, 530, 0, 66, 16);
-            credit = &detail.addHintField(QStringLiteral("WField22"), {}, 600, 0, 60, 16);
-            detail.addField(QStringLiteral("WField23"), &source, QStringLiteral("SZLATELJ"), 345, 0, 100, 16);
-        }
-        // The row's marks as texts, set before each detail is written.
-        detail.onEnter = [&query, kind, cancelled, credit] {
-            const auto text = [&query](const char* f) { return query.fieldByName(QLatin1String(f))->asString().trimmed(); };
-            kind->hint = text("SZLAJEL") == QLatin1String("1") ? QStringLiteral("Számla") : QStringLiteral("Tervezet");
-            cancelled->hint = text("STORNO") == QLatin1String("T") ? QStringLiteral("Stornó") : QString();
-            credit->hint = text("JOVAIRAS") == QLatin1String("T") ? QStringLiteral("I") : QStringLiteral("N");
-        };
-        return writeReport(report, folder, QStringLiteral("teljszamla.xml"));
-    } catch (const EDatabaseError& e) {
-        return failed(e.message());
+} // namespace
+
+void buildInvoiceList(Report& report, const DataSource& source, const InvoiceListOptions& o) {
+    Component& head = rangeHeader(report, source, QStringLiteral("SZÁMLA LISTA"), o.from, o.to);
+    head.addHintField(QStringLiteral("WFTipus"), invoiceKindTexts().at(int(o.kind)) + QStringLiteral(" számla"), 150, 30,
+                      150, 16);
+    head.addHintField(QStringLiteral("WFsorrend"), orderHint(o.order), 310, 30, 250, 16);
+    head.addHintField(QStringLiteral("WFkelte"), dateText(o.listDate), 640, 30, 100, 16);
+    columnLabels(head,
+                 {{QStringLiteral("Számla kelte"), 10}, {QStringLiteral("Számla szám"), 90},
+                  {QStringLiteral("Fizetési mód"), 160}, {QStringLiteral("Bruttó összeg"), 270},
+                  {QStringLiteral("Pénztár biz.szám"), 380}, {QStringLiteral("Partner "), 470}},
+                 52, 2);
+    Component& detail = head.parent()->add(Tag::Detail, QStringLiteral("WDetail1"));
+    detail.width = 750, detail.height = 17;
+    detail.addField(QStringLiteral("WField2"), &source, QStringLiteral("SZLAKELT"), 10, 0, 76, 16);
+    detail.addField(QStringLiteral("WField3"), &source, QStringLiteral("SZLASZAM"), 90, 0, 66, 16);
+    detail.addField(QStringLiteral("WField4"), &source, QStringLiteral("MEGN"), 160, 0, 106, 16);
+    detail.addField(QStringLiteral("WField5"), &source, QStringLiteral("SZBRUTTO"), 270, 0, 100, 16).alignment =
+        Alignment::Right;
+    detail.addField(QStringLiteral("WField6"), &source, QStringLiteral("PNZBSZ"), 380, 0, 86, 16);
+    detail.addField(QStringLiteral("WField7"), &source, QStringLiteral("PNEV1"), 470, 0, 276, 16);
+}
+
+void buildFullInvoiceList(Report& report, const DataSource& source, const FullInvoiceListOptions& o) {
+    Component& head = rangeHeader(report, source, QStringLiteral("TELJES SZÁMLA LISTA"), o.from, o.to);
+    head.addHintField(QStringLiteral("WFsorrend"), orderHint(o.order), 150, 30, 250, 16);
+    head.addHintField(QStringLiteral("WFkelte"), dateText(o.listDate), 640, 30, 100, 16);
+    Component& detail = head.parent()->add(Tag::Detail, o.extra == ExtraField::Voucher ? QStringLiteral("WDetail1")
+                                                                               : QStringLiteral("WDetail2"));
+    detail.width = 750;
+    Component* kind = nullptr;
+    Component* cancelled = nullptr;
+    Component* credit = nullptr;
+    if (o.extra == ExtraField::Voucher) {
+        columnLabels(head,
+                     {{QStringLiteral("Számla kelte"), 10}, {QStringLiteral("Számla szám"), 85},
+                      {QStringLiteral("Fizetési mód"), 145}, {QStringLiteral("Bruttó összeg"), 240},
+                      {QStringLiteral("Pénztár biz.szám"), 340}, {QStringLiteral("Partner "), 420},
+                      {QStringLiteral("Jelleg"), 615}, {QStringLiteral("Storno"), 670}, {QStringLiteral("Jóváírás"), 712}},
+                     52, 2);
+        detail.height = 17;
+        detail.addField(QStringLiteral("WField2"), &source, QStringLiteral("SZLAKELT"), 10, 0, 72, 16);
+        detail.addField(QStringLiteral("WField3"), &source, QStringLiteral("SZLASZAM"), 85, 0, 56, 16);
+        detail.addField(QStringLiteral("WField4"), &source, QStringLiteral("MEGN"), 145, 0, 91, 16);
+        detail.addField(QStringLiteral("WField5"), &source, QStringLiteral("SZBRUTTO"), 240, 0, 96, 16).alignment =
+            Alignment::Right;
+        detail.addField(QStringLiteral("WField6"), &source, QStringLiteral("PNZBSZ"), 340, 0, 76, 16);
+        detail.addField(QStringLiteral("WField7"), &source, QStringLiteral("PNEV1"), 420, 0, 191, 16);
+        kind = &detail.addHintField(QStringLiteral("WField1"), {}, 615, 0, 51, 16);
+        cancelled = &detail.addHintField(QStringLiteral("WField8"), {}, 670, 0, 38, 16);
+        credit = &detail.addHintField(QStringLiteral("WField9"), {}, 712, 0, 34, 16);
+    } else {
+        columnLabels(head,
+                     {{QStringLiteral("Számla kelte"), 10}, {QStringLiteral("Számla szám"), 85},
+                      {QStringLiteral("Fizetési mód"), 145}, {QStringLiteral("Bruttó összeg"), 240},
+                      {QStringLiteral("Teljesítés kelte"), 345}, {QStringLiteral("Jelleg"), 450},
+                      {QStringLiteral("Storno"), 530}, {QStringLiteral("Jóváírás"), 600}},
+                     52, 2);
+        // The partner stands on the detail's second line, its caption under the first line's.
+        head.height = 90;
+        head.addLabel(QStringLiteral("WLabel10"), QStringLiteral("Partner "), 85, 70, 300, 16).font.bold = true;
+        detail.height = 33;
+        detail.addField(QStringLiteral("WField14"), &source, QStringLiteral("SZLAKELT"), 10, 0, 72, 16);
+        detail.addField(QStringLiteral("WField15"), &source, QStringLiteral("SZLASZAM"), 85, 0, 56, 16);
+        detail.addField(QStringLiteral("WField16"), &source, QStringLiteral("MEGN"), 145, 0, 91, 16);
+        detail.addField(QStringLiteral("WField17"), &source, QStringLiteral("SZBRUTTO"), 240, 0, 96, 16).alignment =
+            Alignment::Right;
+        detail.addField(QStringLiteral("WField19"), &source, QStringLiteral("PNEV1"), 85, 16, 400, 16);
+        kind = &detail.addHintField(QStringLiteral("WField20"), {}, 450, 0, 76, 16);
+        cancelled = &detail.addHintField(QStringLiteral("WField21"), {}, 530, 0, 66, 16);
+        credit = &detail.addHintField(QStringLiteral("WField22"), {}, 600, 0, 60, 16);
+        detail.addField(QStringLiteral("WField23"), &source, QStringLiteral("SZLATELJ"), 345, 0, 100, 16);
     }
+    // The row's marks as texts, set before each detail is written.
+    Dataset* rows = source.dataset;
+    detail.onEnter = [rows, kind, cancelled, credit] {
+        const auto text = [rows](const char* f) { return rows->fieldByName(QLatin1String(f))->asString().trimmed(); };
+        kind->hint = text("SZLAJEL") == QLatin1String("1") ? QStringLiteral("Számla") : QStringLiteral("Tervezet");
+        cancelled->hint = text("STORNO") == QLatin1String("T") ? QStringLiteral("Stornó") : QString();
+        credit->hint = text("JOVAIRAS") == QLatin1String("T") ? QStringLiteral("I") : QStringLiteral("N");
+    };
+}
+
+ListResult writeInvoiceList(TUniSQLDatabase& db, const InvoiceListOptions& o, const QString& folder) {
+    return writeList(
+        QStringLiteral("Szamla"), QStringLiteral("szamla.xml"), folder, [&](TUniSQLQuery& q) { openInvoiceList(q, db, o); },
+        [&](Report& r, const DataSource& s) { buildInvoiceList(r, s, o); });
+}
+
+ListResult writeFullInvoiceList(TUniSQLDatabase& db, const FullInvoiceListOptions& o, const QString& folder) {
+    return writeList(
+        QStringLiteral("TeljSzamla"), QStringLiteral("teljszamla.xml"), folder,
+        [&](TUniSQLQuery& q) { openFullInvoiceList(q, db, o); },
+        [&](Report& r, const DataSource& s) { buildFullInvoiceList(r, s, o); });
 }
 
 } // namespace reports

@@ -12,6 +12,9 @@ class TUniSQLQuery;
 
 namespace reports {
 
+class Report;
+struct DataSource;
+
 /// "Választható számla típusok".
 enum class InvoiceKind { Final, Draft, Cancelled };
 /// "Lista sorrend:".
@@ -60,6 +63,12 @@ QStringList paymentMethodLines(TUniSQLDatabase& db);
 void openInvoiceList(TUniSQLQuery& query, TUniSQLDatabase& db, const InvoiceListOptions& options);
 /// Opens the query of the full list (adds SZLATELJ after SZLAKELT and JOVAIRAS after STORNO).
 void openFullInvoiceList(TUniSQLQuery& query, TUniSQLDatabase& db, const FullInvoiceListOptions& options);
+
+/// The report "Szamla" over `source` (rows of openInvoiceList): the options in its header, a
+/// detail per invoice.
+void buildInvoiceList(Report& report, const DataSource& source, const InvoiceListOptions& options);
+/// The report "TeljSzamla" over rows of openFullInvoiceList, its detail by the extra field.
+void buildFullInvoiceList(Report& report, const DataSource& source, const FullInvoiceListOptions& options);
 
 /// Writes report "Szamla" (layout, then data) into `folder`; nothing when the query has no rows.
 ListResult writeInvoiceList(TUniSQLDatabase& db, const InvoiceListOptions& options, const QString& folder);

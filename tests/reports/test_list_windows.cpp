@@ -18,13 +18,7 @@
 
 namespace {
 
-/// PATH pointing at an empty folder, so that no Listerv is found there.
-struct EmptyPath {
-    QTemporaryDir empty;
-    QByteArray saved = qgetenv("PATH");
-    EmptyPath() { qputenv("PATH", empty.path().toLocal8Bit()); }
-    ~EmptyPath() { qputenv("PATH", saved); }
-};
+using testsupport::EmptyPath;
 
 /// An executable "LISTERV" in `folder` (found without regard to case).
 void placeListerv(const QString& folder) {
