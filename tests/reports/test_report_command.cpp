@@ -21,6 +21,13 @@ struct Outcome {
 struct CommandLine {
     listfixture::Company c;
     QTemporaryDir config;
+    QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    QByteArray savedMachine = qgetenv("BILVORA_MACHINE_CONFIG");
+
+    ~CommandLine() {
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+        qputenv("BILVORA_MACHINE_CONFIG", savedMachine);
+    }
 
     CommandLine() {
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
