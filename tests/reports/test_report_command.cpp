@@ -21,13 +21,14 @@ struct Outcome {
 struct CommandLine {
     listfixture::Company c;
     QTemporaryDir config;
-    QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    QByteArray savedMachine = qgetenv("BILVORA_MACHINE_CONFIG");
-
-    ~CommandLine() {
-        qputenv("XDG_CONFIG_HOME", savedConfig);
-        qputenv("BILVORA_MACHINE_CONFIG", savedMachine);
-    }
+    /// The process environment as it was, restored when the case ends.
+    struct Saved {
+        const char* name;
+        bool set = qEnvironmentVariableIsSet(name);
+        QByteArray value = qgetenv(name);
+        ~Saved() { set ? qputenv(name, value) : qunsetenv(name); }
+    };
+    Saved savedConfig{"XDG_CONFIG_HOME"}, savedMachine{"BILVORA_MACHINE_CONFIG"};
 
     CommandLine() {
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
