@@ -22,6 +22,7 @@
 #include "TFormCikkbr.h"
 #include "TFormCikkj.h"
 #include "TFormEtiket.h"
+#include "TFormTeljSzLista.h"
 #include "TFormKiegy.h"
 #include "TFormLayout.h"
 #include "TFormFizmod.h"
@@ -167,8 +168,10 @@ void TFoKepernyo::buildMenus() {
             [this] { openModal<TFormFelad>(s_, this); });
     addItem(menuMunka_, QStringLiteral("Napiosszesito1"), QStringLiteral("&Napi összesítő"), false);
     addItem(menuMunka_, QStringLiteral("Cikklista1"), QStringLiteral("&Cikk lista"), false);
-    addItem(menuMunka_, QStringLiteral("Teljesszamlalista1"), QStringLiteral("&Teljes számla lista"), false);
-    addItem(menuMunka_, QStringLiteral("Szamlalista1"), QStringLiteral("&Számla lista"), false);
+    connect(addItem(menuMunka_, QStringLiteral("Teljesszamlalista1"), QStringLiteral("&Teljes számla lista")),
+            &QAction::triggered, this, [this] { listscreens::openFullInvoiceList(this, s_.formDB->DB1, s_.programFolder); });
+    connect(addItem(menuMunka_, QStringLiteral("Szamlalista1"), QStringLiteral("&Számla lista")), &QAction::triggered, this,
+            [this] { listscreens::openInvoiceList(this, s_.formDB->DB1, s_.programFolder); });
     connect(addItem(menuMunka_, QStringLiteral("Penztarbizonylat1"), QStringLiteral("&Pénztár bizonylat")),
             &QAction::triggered, this, [this] { cashdeskscreens::openVouchers(this, s_.formDB->DB1); });
     connect(addItem(menuMunka_, QStringLiteral("Etiket1"), QStringLiteral("Etiket")), &QAction::triggered, this,

@@ -10,6 +10,7 @@
 #include "Prompt.h"
 #include "SecretStore.h"
 #include "QtPrompts.h"
+#include "ReportCommand.h"
 #include "SqlWaitCursor.h"
 #include "StartUp.h"
 #include "TNetTbl.h"
@@ -63,6 +64,19 @@ int main(int argc, char** argv) {
         chosen.fill(QLatin1Char(' '));
         if (tty) std::fclose(tty);
         return r.ok ? 0 : 1;
+    }
+
+    // "--report NAME ...": a list's report files into the program folder without any window (scripts).
+    {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+        if (reports::isReportCommand(arguments)) {
+            QCoreApplication core(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("Bilvora"));
+            const reports::CommandResult r = reports::runReportCommand(arguments, programFolder());
+            if (!r.message.isEmpty()) std::fprintf(stderr, "%s\n", r.message.toLocal8Bit().constData());
+            return r.status;
+        }
     }
 
     // "--pdf NUMBER --out FILE.pdf": the invoice into a PDF without any window (archiving, scripts).

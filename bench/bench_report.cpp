@@ -12,6 +12,7 @@
 
 #include "CodePage.h"
 #include "CompanyDatabases.h"
+#include "InvoiceLists.h"
 #include "ReportWriter.h"
 #include "TUniSQLQuery.h"
 
@@ -76,29 +77,12 @@ struct InvoiceList {
     reports::Report report{QStringLiteral("Szamla"), &source};
 
     InvoiceList(Dataset* rows, int count) {
-        using namespace reports;
         source.dataset = rows;
         source.currencyFields = {QStringLiteral("SZBRUTTO")};
-        Component& group = report.root().add(Tag::Group, QStringLiteral("WGroup1"));
-        group.dataSource = &source;
-        Component& head = group.add(Tag::Header, QStringLiteral("WHeader1"));
-        head.width = 750, head.height = 90;
-        head.add(Tag::PageNo, QStringLiteral("WPageNo1"));
-        head.addLabel(QStringLiteral("WLabel1"), QStringLiteral("SZÁMLA LISTA"), 300, 4, 150, 20);
-        head.addHintField(QStringLiteral("WFSzlatol"), QStringLiteral("1"), 10, 30, 60, 16);
-        head.addHintField(QStringLiteral("WFSzlaig"), QString::number(count), 80, 30, 60, 16);
-        head.addHintField(QStringLiteral("WFTipus"), QStringLiteral("Véglegesített számla"), 150, 30, 150, 16);
-        head.addHintField(QStringLiteral("WFsorrend"), QStringLiteral("Számla szám sorrendben"), 310, 30, 150, 16);
-        head.addHintField(QStringLiteral("WFkelte"), QString::fromLatin1(kToday), 470, 30, 80, 16);
-        Component& detail = group.add(Tag::Detail, QStringLiteral("WDetail1"));
-        detail.width = 750, detail.height = 17;
-        detail.addField(QStringLiteral("WField2"), &source, QStringLiteral("SZLAKELT"), 10, 0, 70, 16);
-        detail.addField(QStringLiteral("WField3"), &source, QStringLiteral("SZLASZAM"), 90, 0, 60, 16);
-        detail.addField(QStringLiteral("WField4"), &source, QStringLiteral("MEGN"), 160, 0, 100, 16);
-        detail.addField(QStringLiteral("WField5"), &source, QStringLiteral("SZBRUTTO"), 270, 0, 100, 16).alignment =
-            Alignment::Right;
-        detail.addField(QStringLiteral("WField6"), &source, QStringLiteral("PNZBSZ"), 380, 0, 80, 16);
-        detail.addField(QStringLiteral("WField7"), &source, QStringLiteral("PNEV1"), 470, 0, 250, 16);
+        reports::InvoiceListOptions options;
+        options.from = 1, options.to = count;
+        options.listDate = QDate::fromString(QString::fromLatin1(kToday), QStringLiteral("yyyy.MM.dd"));
+        reports::buildInvoiceList(report, source, options);
     }
 };
 

@@ -374,10 +374,15 @@ TEST(MainWindow, MenusToolBarStatusLineAndCompanyList) {
         if (!a->isSeparator()) found << a->text();
     EXPECT_EQ(found, szerviz);
     EXPECT_EQ(w.action("Kilepes1")->shortcut(), QKeySequence("Ctrl+K"));
-    // Items whose windows come later are there but disabled.
+    // The printer items of "S&zerviz" work.
     for (const char* printing : {"Csekkesnyomtato1", "Simanyomtato1", "Probanyomtatas1"})
         EXPECT_TRUE(w.action(printing)->isEnabled()) << printing;
     EXPECT_TRUE(w.action("Etiket1")->isEnabled());
+    // The invoice lists open their windows.
+    for (const auto& [item, title] : {std::pair{"Szamlalista1", "Számla lista"}, std::pair{"Teljesszamlalista1", "Teljes számla lista"}}) {
+        EXPECT_TRUE(w.action(item)->isEnabled()) << item;
+        EXPECT_EQ(closeNextDialog([&] { w.action(item)->trigger(); }), QString::fromUtf8(title));
+    }
     EXPECT_EQ(closeNextDialog([&] { w.action("Etiket1")->trigger(); }), QString("Etiket készités"));
     // "F&eladás" opens the posting main window.
     EXPECT_EQ(closeNextDialog([&] { w.action("Feladas1")->trigger(); }), QString("Számlázó program Adat feladás"));

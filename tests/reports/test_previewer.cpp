@@ -13,13 +13,7 @@
 
 namespace {
 
-/// PATH pointing at an empty folder for the lifetime of the object.
-struct EmptyPath {
-    QTemporaryDir empty;
-    QByteArray saved = qgetenv("PATH");
-    EmptyPath() { qputenv("PATH", empty.path().toLocal8Bit()); }
-    ~EmptyPath() { qputenv("PATH", saved); }
-};
+using testsupport::EmptyPath;
 
 struct WaitHook {
     QList<bool> calls;

@@ -5,9 +5,18 @@
 #include "Prompt.h"
 
 #include <QList>
+#include <QTemporaryDir>
 #include <deque>
 
 namespace testsupport {
+
+/// PATH pointing at an empty folder for the lifetime of the object (no outside program found there).
+struct EmptyPath {
+    QTemporaryDir empty;
+    QByteArray saved = qgetenv("PATH");
+    EmptyPath() { qputenv("PATH", empty.path().toLocal8Bit()); }
+    ~EmptyPath() { qputenv("PATH", saved); }
+};
 
 class ScriptedPrompts : public prompt::Service {
 public:
