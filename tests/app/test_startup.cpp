@@ -379,6 +379,9 @@ TEST(MainWindow, MenusToolBarStatusLineAndCompanyList) {
         EXPECT_TRUE(w.action(printing)->isEnabled()) << printing;
     EXPECT_TRUE(w.action("Etiket1")->isEnabled());
     EXPECT_EQ(closeNextDialog([&] { w.action("Etiket1")->trigger(); }), QString("Etiket készités"));
+    // The daily summary asks for its day, payment method and currency; the article list has no dialog.
+    EXPECT_EQ(closeNextDialog([&] { w.action("Napiosszesito1")->trigger(); }), QString("Napi összesítő"));
+    EXPECT_TRUE(w.action("Cikklista1")->isEnabled());
     // "F&eladás" opens the posting main window.
     EXPECT_EQ(closeNextDialog([&] { w.action("Feladas1")->trigger(); }), QString("Számlázó program Adat feladás"));
     EXPECT_TRUE(w.action("Cegvaltas1")->isEnabled());

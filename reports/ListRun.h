@@ -1,0 +1,28 @@
+#pragma once
+// What writing one of the lists came to, for the screens (message, previewer) and the command
+// line (exit status).
+#include <QString>
+
+namespace reports {
+
+struct ListRun {
+    enum class Status { Written, NoRows, Failed };
+    Status status = Status::Failed;
+    QString message;   ///< "Nincs listázandó adat!" or why the files could not be written
+    QString dataFile;  ///< the name the previewer is started with ("Napi_Lista.xml")
+};
+
+class Report;
+
+/// Writes the report's layout, then its data into `folder`; `dataFile` is what the previewer
+/// will be given.
+ListRun writeListReport(const Report& report, const QString& folder, const QString& dataFile);
+
+/// The message of an empty list.
+QString noRowsMessage();
+
+/// Exit status of a list written from the command line: 0 written, 1 no rows, 3 not written;
+/// the message goes to stderr.
+int commandStatus(const ListRun& run);
+
+} // namespace reports
