@@ -27,6 +27,7 @@
 #include "TFormFizmod.h"
 #include "TFormFelad.h"
 #include "TFormMunkaszamok.h"
+#include "TFormCikkLista.h"
 #include "TFormNapiOssz.h"
 #include "TFormPartBr.h"
 #include "TFormPenzek.h"

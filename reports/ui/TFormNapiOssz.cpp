@@ -1,9 +1,8 @@
 #include "TFormNapiOssz.h"
 
-#include "ArticleList.h"
 #include "DailySummary.h"
 #include "DatabaseError.h"
-#include "Previewer.h"
+#include "ListScreens.h"
 #include "Prompt.h"
 #include "TdateEdit.h"
 
@@ -12,20 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-/// The end of every list run the screens share: the message of an empty or failed run, or the
-/// previewer on the data file.
-void showRun(const reports::ListRun& run, const QString& folder) {
-    switch (run.status) {
-    case reports::ListRun::Status::Written: reports::runPreviewer(run.dataFile, folder); break;
-    case reports::ListRun::Status::NoRows: prompt::message(QStringLiteral("Üzenet"), run.message); break;
-    case reports::ListRun::Status::Failed: prompt::error(QStringLiteral("HIBA!"), run.message); break;
-    }
-}
-
-} // namespace
 
 TFormNapiOssz::TFormNapiOssz(TUniSQLDatabase& db, const QString& programFolder, QWidget* parent)
     : BaseDialog(parent), db_(db), folder_(programFolder) {
@@ -72,7 +57,7 @@ void TFormNapiOssz::confirm() {
     }
     // The window closes first: the previewer then takes the screen alone.
     accept();
-    showRun(run, folder_);
+    reportscreens::finishList(run, folder_);
 }
 
 namespace reportscreens {
@@ -80,16 +65,6 @@ namespace reportscreens {
 void openDailySummary(QWidget* parent, TUniSQLDatabase& db, const QString& programFolder) {
     TFormNapiOssz window(db, programFolder, parent);
     window.exec();
-}
-
-void openArticleList(TUniSQLDatabase& db, const QString& programFolder) {
-    reports::ListRun run;
-    try {
-        run = reports::writeArticleList(db, programFolder);
-    } catch (const EDatabaseError& e) {
-        run.message = e.message();
-    }
-    showRun(run, programFolder);
 }
 
 } // namespace reportscreens

@@ -33,8 +33,4 @@ namespace reportscreens {
 
 /// "&Napi összesítő" of the main window.
 void openDailySummary(QWidget* parent, TUniSQLDatabase& db, const QString& programFolder);
-/// "&Cikk lista": no dialog, the article list is written and previewed at once
-/// (`TFormCikkLista`); "Nincs listázandó adat!" when there are no articles.
-void openArticleList(TUniSQLDatabase& db, const QString& programFolder);
-
 } // namespace reportscreens

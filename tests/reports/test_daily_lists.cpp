@@ -4,6 +4,7 @@
 #include "ArticleList.h"
 #include "DailySummary.h"
 #include "Scripted.h"
+#include "TFormCikkLista.h"
 #include "TFormNapiOssz.h"
 #include "TdateEdit.h"
 #include "TestSupport.h"
@@ -183,6 +184,26 @@ TEST_F(Company, TheWindowWritesTheSummaryAndStartsThePreviewer) {
     EXPECT_EQ(prompts.asked[0].text, QString("Nincs listázandó adat!"));
     EXPECT_EQ(launcher.calls.size(), 1);
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("Napi_lista.xml"))));
+}
+
+TEST_F(Company, CikkListaPreviewsAtOnceOrSaysThereIsNothing) {
+    testsupport::writeFile(folder.filePath(QStringLiteral("listerv")), "#!/bin/sh\n");
+    QFile::setPermissions(folder.filePath(QStringLiteral("listerv")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    testsupport::RecordingLauncher launcher;
+    reportscreens::openArticleList(db.db(), folder.path());
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].caption, QString("Üzenet"));
+    EXPECT_EQ(prompts.asked[0].text, QString("Nincs listázandó adat!"));
+    EXPECT_TRUE(launcher.calls.isEmpty());
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("Cikk_lista.xml"))));
+
+    db.exec(QStringLiteral("insert into CIKK (CIKKSZ, MEGN) values ('A1', 'Csavar')"));
+    reportscreens::openArticleList(db.db(), folder.path());
+    EXPECT_EQ(prompts.asked.size(), 1);
+    ASSERT_EQ(launcher.calls.size(), 1);
+    EXPECT_TRUE(launcher.calls[0].waited);
+    EXPECT_EQ(launcher.calls[0].command.args, QStringList{"Cikk_Lista.xml"});
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("Cikk_lista.xml"))));
 }
 
 TEST_F(Company, CommandLineExitStatuses) {
