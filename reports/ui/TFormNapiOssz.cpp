@@ -16,7 +16,7 @@ TFormNapiOssz::TFormNapiOssz(TUniSQLDatabase& db, const QString& programFolder, 
     : BaseDialog(parent), db_(db), folder_(programFolder) {
     setObjectName(QStringLiteral("TFormNapiOssz"));
     setWindowTitle(QStringLiteral("Napi összesítő"));
-    setHelpTopic(QStringLiteral("listak"));
+    setHelpTopic(QStringLiteral("napi"));
 
     date_ = new TdateEdit(this);
     date_->setObjectName(QStringLiteral("DateEdit1"));
