@@ -4,8 +4,6 @@
 #include "ReportComponents.h"
 #include "TUniSQLQuery.h"
 
-#include <cstdio>
-
 namespace reports {
 
 ListRun writeArticleList(TUniSQLDatabase& db, const QString& folder, const QDate& madeOn) {
@@ -48,17 +46,13 @@ ListRun writeArticleList(TUniSQLDatabase& db, const QString& folder, const QDate
     return writeListReport(report, folder, QStringLiteral("Cikk_Lista.xml"));
 }
 
-int articleListCommand(TUniSQLDatabase& db, const QString& folder, const QStringList& args) {
-    if (!args.isEmpty()) {
-        std::fprintf(stderr, "%s\n%s\n", QStringLiteral("Ismeretlen paraméter: %1").arg(args.first()).toLocal8Bit().constData(),
-                     QStringLiteral("Használat: Bilvora --report cikk").toLocal8Bit().constData());
-        return 2;
-    }
+CommandResult articleListCommand(const QMap<QString, QString>& options, TUniSQLDatabase& db, const QString& folder) {
+    if (!options.isEmpty())
+        return {2, QStringLiteral("Hibás paraméter: ") + options.firstKey() + QStringLiteral("\nHasználat: Bilvora --report cikk")};
     try {
-        return commandStatus(writeArticleList(db, folder));
+        return commandResult(writeArticleList(db, folder));
     } catch (const EDatabaseError& e) {
-        std::fprintf(stderr, "HIBA! %s\n", e.message().toLocal8Bit().constData());
-        return 3;
+        return {1, QStringLiteral("HIBA! ") + e.message()};
     }
 }
 

@@ -2,6 +2,9 @@
 // The article list "Cikk_lista": every article with its unit, VAT, job number, first unit price
 // and rounding, written into the program folder for the previewer.
 #include "ListRun.h"
+#include "ReportCommand.h"
+
+#include <QMap>
 
 #include <QDate>
 #include <QString>
@@ -15,7 +18,7 @@ namespace reports {
 /// there are no articles.
 ListRun writeArticleList(TUniSQLDatabase& db, const QString& folder, const QDate& madeOn = QDate::currentDate());
 
-/// "--report cikk" (`args` after "cikk", none allowed): the article list, same exit statuses.
-int articleListCommand(TUniSQLDatabase& db, const QString& folder, const QStringList& args);
+/// "--report cikk" (no options): the article list into `folder`, statuses as the daily summary's.
+CommandResult articleListCommand(const QMap<QString, QString>& options, TUniSQLDatabase& db, const QString& folder);
 
 } // namespace reports

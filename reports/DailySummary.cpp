@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include <cstdio>
 #include <tuple>
 
 namespace reports {
@@ -69,14 +68,6 @@ void buildDailySummary(Report& r, const DataSource& src, const DailySummaryOptio
     Component& net = total.addField(QStringLiteral("WField1"), &src, QStringLiteral("SZNETTO"), 280, 4, 150, 16);
     Component& gross = total.addField(QStringLiteral("WField2"), &src, QStringLiteral("SZBRUTTO"), 460, 4, 150, 16);
     for (Component* f : {&net, &gross}) f->alignment = Alignment::Right, f->font.bold = true;
-}
-
-QString optionValue(const QStringList& args, int& i, const QString& name, QString* error) {
-    if (i + 1 >= args.size()) {
-        *error = QStringLiteral("Hiányzik a(z) %1 értéke.").arg(name);
-        return {};
-    }
-    return args.at(++i);
 }
 
 } // namespace
@@ -146,48 +137,33 @@ ListRun writeDailySummary(TUniSQLDatabase& db, const DailySummaryOptions& option
     return writeListReport(report, folder, QStringLiteral("Napi_Lista.xml"));
 }
 
-int dailySummaryCommand(TUniSQLDatabase& db, const QString& folder, const QStringList& args) {
+CommandResult dailySummaryCommand(const QMap<QString, QString>& options, TUniSQLDatabase& db, const QString& folder) {
     const QString usage = QStringLiteral("Használat: Bilvora --report napi --date ÉÉÉÉ-HH-NN --fizmod KÓD --currency PÉNZNEM");
+    const auto bad = [&usage](const QString& message) { return CommandResult{2, message + QLatin1Char('\n') + usage}; };
+    for (auto it = options.cbegin(); it != options.cend(); ++it)
+        if (it.key() != QLatin1String("--date") && it.key() != QLatin1String("--fizmod") && it.key() != QLatin1String("--currency"))
+            return bad(QStringLiteral("Hibás paraméter: ") + it.key());
+    for (const char* key : {"--date", "--fizmod", "--currency"})
+        if (!options.contains(QLatin1String(key))) return bad(QStringLiteral("Hiányzó paraméter: ") + QLatin1String(key));
+
     DailySummaryOptions o;
-    bool haveDate = false, haveMethod = false;
-    QString error;
-    for (int i = 0; i < args.size() && error.isEmpty(); ++i) {
-        const QString& a = args.at(i);
-        if (a == QLatin1String("--date")) {
-            const QString v = optionValue(args, i, a, &error);
-            o.date = QDate::fromString(v, QStringLiteral("yyyy-MM-dd"));
-            haveDate = o.date.isValid();
-            if (!haveDate && error.isEmpty()) error = QStringLiteral("Hibás dátum: %1").arg(v);
-        } else if (a == QLatin1String("--fizmod")) {
-            const QString v = optionValue(args, i, a, &error);
-            bool ok = false;
-            o.paymentMethod = v.toInt(&ok);
-            haveMethod = ok && o.paymentMethod >= 0;
-            if (!haveMethod && error.isEmpty()) error = QStringLiteral("Hibás fizetési mód: %1").arg(v);
-        } else if (a == QLatin1String("--currency")) {
-            o.currency = optionValue(args, i, a, &error).trimmed().toUpper();
-            static const QRegularExpression code(QStringLiteral("^[A-Z]{1,3}$"));
-            if (error.isEmpty() && !code.match(o.currency).hasMatch())
-                error = QStringLiteral("Hibás pénznem: %1").arg(args.at(i));
-        } else {
-            error = QStringLiteral("Ismeretlen paraméter: %1").arg(a);
-        }
-    }
-    if (error.isEmpty() && (!haveDate || !haveMethod || o.currency.isEmpty())) error = QStringLiteral("Hiányzó paraméter.");
+    const QString date = options.value(QStringLiteral("--date"));
+    o.date = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+    if (!o.date.isValid()) return bad(QStringLiteral("Hibás dátum: ") + date);
+    const QString method = options.value(QStringLiteral("--fizmod"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
+    if (!digits.match(method).hasMatch()) return bad(QStringLiteral("Hibás fizetési mód: ") + method);
+    o.paymentMethod = method.toInt();
+    o.currency = options.value(QStringLiteral("--currency")).trimmed().toUpper();
+    static const QRegularExpression code(QStringLiteral("^[A-Z]{1,3}$"));
+    if (!code.match(o.currency).hasMatch()) return bad(QStringLiteral("Hibás pénznem: ") + options.value(QStringLiteral("--currency")));
     try {
-        if (error.isEmpty()) {
-            const QStringList names = paymentMethodNames(db);
-            if (o.paymentMethod >= names.size()) error = QStringLiteral("Nincs ilyen fizetési mód: %1").arg(o.paymentMethod);
-            else o.paymentName = names.at(o.paymentMethod);
-        }
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "%s\n%s\n", error.toLocal8Bit().constData(), usage.toLocal8Bit().constData());
-            return 2;
-        }
-        return commandStatus(writeDailySummary(db, o, folder));
+        const QStringList names = paymentMethodNames(db);
+        if (o.paymentMethod >= names.size()) return bad(QStringLiteral("Nincs ilyen fizetési mód: ") + method);
+        o.paymentName = names.at(o.paymentMethod);
+        return commandResult(writeDailySummary(db, o, folder));
     } catch (const EDatabaseError& e) {
-        std::fprintf(stderr, "HIBA! %s\n", e.message().toLocal8Bit().constData());
-        return 3;
+        return {1, QStringLiteral("HIBA! ") + e.message()};
     }
 }
 

@@ -4,6 +4,9 @@
 // Options in, the query opened with them as parameters, the report built in code and its three
 // files written into the program folder. The screens and the command line call the same code.
 #include "ListRun.h"
+#include "ReportCommand.h"
+
+#include <QMap>
 
 #include <QDate>
 #include <QString>
@@ -40,8 +43,8 @@ void openDailySummary(TUniSQLQuery& query, TUniSQLDatabase& db, const DailySumma
 /// Writes "Napi_lista" (.def, .frm, .xml) into `folder`; nothing when there are no rows.
 ListRun writeDailySummary(TUniSQLDatabase& db, const DailySummaryOptions& options, const QString& folder);
 
-/// "--report napi --date YYYY-MM-DD --fizmod K --currency CODE" (`args` after "napi"): writes the
-/// daily summary into `folder`. Returns 0 written, 1 no rows, 2 bad arguments, 3 not written;
-/// messages on stderr.
-int dailySummaryCommand(TUniSQLDatabase& db, const QString& folder, const QStringList& args);
+/// "--report napi --date YYYY-MM-DD --fizmod K --currency CODE": `options` maps each key to its
+/// value. Writes the daily summary into `folder`: status 0 written, 1 no rows or not written, 2
+/// bad arguments; the message for stderr.
+CommandResult dailySummaryCommand(const QMap<QString, QString>& options, TUniSQLDatabase& db, const QString& folder);
 } // namespace reports

@@ -2,8 +2,6 @@
 
 #include "ReportWriter.h"
 
-#include <cstdio>
-
 namespace reports {
 
 QString noRowsMessage() { return QStringLiteral("Nincs listázandó adat!"); }
@@ -17,10 +15,13 @@ ListRun writeListReport(const Report& report, const QString& folder, const QStri
     return run;
 }
 
-int commandStatus(const ListRun& run) {
-    if (run.status == ListRun::Status::Written) return 0;
-    std::fprintf(stderr, "%s\n", run.message.toLocal8Bit().constData());
-    return run.status == ListRun::Status::NoRows ? 1 : 3;
+CommandResult commandResult(const ListRun& run) {
+    switch (run.status) {
+    case ListRun::Status::Written: return {0, {}};
+    case ListRun::Status::NoRows: return {1, run.message};
+    case ListRun::Status::Failed: return {1, QStringLiteral("HIBA! ") + run.message};
+    }
+    return {1, run.message};
 }
 
 } // namespace reports

@@ -1,6 +1,8 @@
 #pragma once
 // What writing one of the lists came to, for the screens (message, previewer) and the command
 // line (exit status).
+#include "ReportCommand.h"
+
 #include <QString>
 
 namespace reports {
@@ -21,8 +23,8 @@ ListRun writeListReport(const Report& report, const QString& folder, const QStri
 /// The message of an empty list.
 QString noRowsMessage();
 
-/// Exit status of a list written from the command line: 0 written, 1 no rows, 3 not written;
-/// the message goes to stderr.
-int commandStatus(const ListRun& run);
+/// The command-line result of a list run: 0 written, 1 with the message when there were no rows
+/// or the files could not be written.
+CommandResult commandResult(const ListRun& run);
 
 } // namespace reports

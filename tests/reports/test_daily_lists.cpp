@@ -206,33 +206,49 @@ TEST_F(Company, CikkListaPreviewsAtOnceOrSaysThereIsNothing) {
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("Cikk_lista.xml"))));
 }
 
-TEST_F(Company, CommandLineExitStatuses) {
+/// "--key value" pairs as the command line gives them.
+QMap<QString, QString> options(const QStringList& pairs) {
+    QMap<QString, QString> o;
+    for (int i = 0; i + 1 < pairs.size(); i += 2) o.insert(pairs[i], pairs[i + 1]);
+    return o;
+}
+
+TEST_F(Company, CommandLineStatusesAndMessages) {
     fillDay();
     const struct {
         QStringList args;
         int status;
+        const char* message;
     } cases[] = {
-        {{"--date", "2026-12-16", "--fizmod", "1", "--currency", "USD"}, 1},
-        {{"--date", "2026.12.16", "--fizmod", "1", "--currency", "HUF"}, 2},
-        {{"--date", "2026-12-16", "--fizmod", "x", "--currency", "HUF"}, 2},
-        {{"--date", "2026-12-16", "--fizmod", "7", "--currency", "HUF"}, 2},  // no such payment method
-        {{"--date", "2026-12-16", "--currency", "HUF"}, 2},
-        {{"--date", "2026-12-16", "--fizmod", "1", "--currency", "HUF", "--extra"}, 2},
-        {{"--date", "2026-12-16", "--fizmod", "1", "--currency"}, 2},
+        {{"--date", "2026-12-16", "--fizmod", "1", "--currency", "USD"}, 1, "Nincs listázandó adat!"},
+        {{"--date", "2026.12.16", "--fizmod", "1", "--currency", "HUF"}, 2, "Hibás dátum: 2026.12.16"},
+        {{"--date", "2026-12-16", "--fizmod", "x", "--currency", "HUF"}, 2, "Hibás fizetési mód: x"},
+        {{"--date", "2026-12-16", "--fizmod", "7", "--currency", "HUF"}, 2, "Nincs ilyen fizetési mód: 7"},
+        {{"--date", "2026-12-16", "--fizmod", "1", "--currency", "H'UF"}, 2, "Hibás pénznem: H'UF"},
+        {{"--date", "2026-12-16", "--currency", "HUF"}, 2, "Hiányzó paraméter: --fizmod"},
+        {{"--date", "2026-12-16", "--fizmod", "1", "--currency", "HUF", "--from", "1"}, 2, "Hibás paraméter: --from"},
     };
-    for (const auto& c : cases) EXPECT_EQ(dailySummaryCommand(db.db(), folder.path(), c.args), c.status) << c.args.join(' ').toStdString();
+    for (const auto& c : cases) {
+        const CommandResult r = dailySummaryCommand(options(c.args), db.db(), folder.path());
+        EXPECT_EQ(r.status, c.status) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.message.startsWith(QString::fromUtf8(c.message))) << r.message.toStdString();
+    }
     EXPECT_TRUE(written().isEmpty());
-    EXPECT_EQ(articleListCommand(db.db(), folder.path(), {}), 1);
-    EXPECT_EQ(articleListCommand(db.db(), folder.path(), {"--date"}), 2);
+    const CommandResult empty = articleListCommand({}, db.db(), folder.path());
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.message, QString("Nincs listázandó adat!"));
+    EXPECT_EQ(articleListCommand(options({"--date", "2026-12-16"}), db.db(), folder.path()).status, 2);
     EXPECT_TRUE(written().isEmpty());
 
-    EXPECT_EQ(dailySummaryCommand(db.db(), folder.path(), {"--currency", "huf", "--fizmod", "1", "--date", "2026-12-16"}), 0);
+    const CommandResult day =
+        dailySummaryCommand(options({"--currency", "huf", "--fizmod", "1", "--date", "2026-12-16"}), db.db(), folder.path());
+    EXPECT_EQ(day.status, 0) << day.message.toStdString();
     EXPECT_TRUE(readFile(folder.filePath(QStringLiteral("Napi_lista.xml"))).contains("WField1=3 300.00\r\nWField2=4 191.00\r\n"));
     db.exec(QStringLiteral("insert into CIKK (CIKKSZ, MEGN) values ('A1', 'Csavar')"));
-    EXPECT_EQ(articleListCommand(db.db(), folder.path(), {}), 0);
+    EXPECT_EQ(articleListCommand({}, db.db(), folder.path()).status, 0);
     EXPECT_EQ(written(), (QStringList{"Cikk_lista.def", "Cikk_lista.frm", "Cikk_lista.xml", "Napi_lista.def", "Napi_lista.frm",
                                       "Napi_lista.xml"}));
-    // The command line never starts the previewer.
+    // The command line never starts the previewer nor asks anything.
     EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join('|').toStdString();
 }
 
