@@ -28,6 +28,8 @@
 #include "TFormFizmod.h"
 #include "TFormFelad.h"
 #include "TFormMunkaszamok.h"
+#include "TFormCikkLista.h"
+#include "TFormNapiOssz.h"
 #include "TFormPartBr.h"
 #include "TFormPenzek.h"
 #include "TFormSzovegek.h"
@@ -166,8 +168,10 @@ void TFoKepernyo::buildMenus() {
             [this] { openInvoiceBrowser(false); });
     connect(addItem(menuMunka_, QStringLiteral("Feladas1"), QStringLiteral("F&eladás")), &QAction::triggered, this,
             [this] { openModal<TFormFelad>(s_, this); });
-    addItem(menuMunka_, QStringLiteral("Napiosszesito1"), QStringLiteral("&Napi összesítő"), false);
-    addItem(menuMunka_, QStringLiteral("Cikklista1"), QStringLiteral("&Cikk lista"), false);
+    connect(addItem(menuMunka_, QStringLiteral("Napiosszesito1"), QStringLiteral("&Napi összesítő")), &QAction::triggered,
+            this, [this] { reportscreens::openDailySummary(this, s_.formDB->DB1, s_.programFolder); });
+    connect(addItem(menuMunka_, QStringLiteral("Cikklista1"), QStringLiteral("&Cikk lista")), &QAction::triggered, this,
+            [this] { reportscreens::openArticleList(s_.formDB->DB1, s_.programFolder); });
     connect(addItem(menuMunka_, QStringLiteral("Teljesszamlalista1"), QStringLiteral("&Teljes számla lista")),
             &QAction::triggered, this, [this] { listscreens::openFullInvoiceList(this, s_.formDB->DB1, s_.programFolder); });
     connect(addItem(menuMunka_, QStringLiteral("Szamlalista1"), QStringLiteral("&Számla lista")), &QAction::triggered, this,

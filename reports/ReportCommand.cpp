@@ -1,5 +1,7 @@
 #include "ReportCommand.h"
 
+#include "ArticleList.h"
+#include "DailySummary.h"
 #include "DatabaseError.h"
 #include "InvoiceLists.h"
 #include "StartUp.h"
@@ -79,6 +81,8 @@ const QList<Entry>& entries() {
         {"szamla", {QStringLiteral("--from"), QStringLiteral("--to")}, {QStringLiteral("--type"), QStringLiteral("--fizmod")},
          runInvoiceList},
         {"teljszamla", {QStringLiteral("--from"), QStringLiteral("--to")}, {}, runFullInvoiceList},
+        {"napi", {QStringLiteral("--date"), QStringLiteral("--fizmod"), QStringLiteral("--currency")}, {}, dailySummaryCommand},
+        {"cikk", {}, {}, articleListCommand},
     };
     return table;
 }
@@ -86,7 +90,9 @@ const QList<Entry>& entries() {
 QString usage() {
     return QStringLiteral(
         "Használat: Bilvora --report szamla --from N --to M [--type vegleges|tervezet|stornozott] [--fizmod K]\n"
-        "           Bilvora --report teljszamla --from N --to M");
+        "           Bilvora --report teljszamla --from N --to M\n"
+        "           Bilvora --report napi --date ÉÉÉÉ-HH-NN --fizmod K --currency PÉNZNEM\n"
+        "           Bilvora --report cikk");
 }
 
 } // namespace

@@ -384,6 +384,9 @@ TEST(MainWindow, MenusToolBarStatusLineAndCompanyList) {
         EXPECT_EQ(closeNextDialog([&] { w.action(item)->trigger(); }), QString::fromUtf8(title));
     }
     EXPECT_EQ(closeNextDialog([&] { w.action("Etiket1")->trigger(); }), QString("Etiket készités"));
+    // The daily summary asks for its day, payment method and currency; the article list has no dialog.
+    EXPECT_EQ(closeNextDialog([&] { w.action("Napiosszesito1")->trigger(); }), QString("Napi összesítő"));
+    EXPECT_TRUE(w.action("Cikklista1")->isEnabled());
     // "F&eladás" opens the posting main window.
     EXPECT_EQ(closeNextDialog([&] { w.action("Feladas1")->trigger(); }), QString("Számlázó program Adat feladás"));
     EXPECT_TRUE(w.action("Cegvaltas1")->isEnabled());

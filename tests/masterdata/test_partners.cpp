@@ -59,15 +59,6 @@ private:
     bool ran_ = false;
 };
 
-QString createStatement(const QString& table) {
-    QFile f(QStringLiteral(BILVORA_SOURCE_DIR "/data/create/create.sql"));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString all = QString::fromUtf8(f.readAll());
-    const QRegularExpression re(QStringLiteral("CREATE TABLE %1 \\(.*?\\)[^;]*;").arg(table),
-                                QRegularExpression::DotMatchesEverythingOption);
-    return re.match(all).captured(0);
-}
-
 /// A company database with the partner table, the data window on it, a program folder and the
 /// scripted prompts.
 struct PartnerTest : ::testing::Test {
@@ -78,7 +69,7 @@ struct PartnerTest : ::testing::Test {
 
     PartnerTest() {
         qputenv("BILVORA_HOME", home.path().toUtf8());
-        tdb.exec(createStatement(QStringLiteral("PARTNER")));
+        tdb.exec(testsupport::createStatement(QStringLiteral("PARTNER")));
         connect(formDB);
         BaseDialog::setEnterStyle(2);
     }

@@ -150,4 +150,13 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
 }
 
+QString createStatement(const QString& table) {
+    QFile f(QStringLiteral(BILVORA_SOURCE_DIR "/data/create/create.sql"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << "create.sql";
+    const QString all = QString::fromUtf8(f.readAll());
+    const QRegularExpression re(QStringLiteral("CREATE TABLE %1 \\(.*?\\)[^;]*;").arg(table),
+                                QRegularExpression::DotMatchesEverythingOption);
+    return re.match(all).captured(0);
+}
+
 } // namespace testsupport

@@ -63,6 +63,10 @@ QStringList rows(TUniSQLDatabase& db, const QString& sql);
 /// The first column of every row of a query.
 QStringList column(TUniSQLDatabase& db, const QString& sql);
 
+/// The CREATE TABLE statement of `table` as the program creates a company database
+/// (data/create/create.sql of the source tree).
+QString createStatement(const QString& table);
+
 /// The bytes of a file, or "<missing>" when it cannot be read.
 QByteArray readFile(const QString& path);
 /// Writes `bytes` as the whole file; fails the calling test when it cannot.

@@ -26,7 +26,7 @@ TEST(HelpGuide, SearchFindsTheDailyWork) {
     ASSERT_FALSE(help.browser()->toPlainText().isEmpty());
     for (const char* word : {"storno", "sztornó", "Stornó", "Partner böngésző", "Rögzítés", "Véglegesit", "PDF",
                              "E-Mail küldés", "SMTP", "Pénztár bizonylat", "Könyvelési feladás", "Mentés",
-                             "Visszatöltés", "Tételsorok", "Nyomtatás", "Számla lista"}) {
+                             "Visszatöltés", "Tételsorok", "Nyomtatás", "Számla lista", "Napi összesítő", "Cikk lista"}) {
         help.searchField()->setText(QString::fromUtf8(word));
         EXPECT_TRUE(help.findNext()) << word;
     }
@@ -41,7 +41,7 @@ TEST(HelpGuide, EveryTopicAndLinkHasItsChapter) {
     // The topics the program's windows open with F1.
     for (const char* topic : {"tartalom", "inditas", "fokepernyo", "cegek", "partnerek", "torzsadatok", "2010",
                               "szamlak", "szamlafej", "tetelsorok", "veglegesites", "storno", "nyomtatas", "email",
-                              "penztar", "etiket", "listak", "kiegyenlites", "feladas", "mentes", "beallitasok", "billentyuk"})
+                              "penztar", "etiket", "listak", "napi", "kiegyenlites", "feladas", "mentes", "beallitasok", "billentyuk"})
         EXPECT_TRUE(ids.contains(QString::fromLatin1(topic))) << topic;
     static const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
     for (auto m = link.globalMatch(html); m.hasNext();) {
