@@ -115,4 +115,21 @@ TEST(ReportCommand, NoRowsAndBadArguments) {
     EXPECT_EQ(testsupport::scalar(t.c.db(), QStringLiteral("select count(*) from SZLAFEJ")), QStringLiteral("6"));
 }
 
+// The daily summary and the article list are reached through the same command.
+TEST(ReportCommand, DailySummaryAndArticleList) {
+    CommandLine t;
+    Outcome r = t.run({"--report", "napi", "--date", "2026-02-11", "--fizmod", "1"});
+    EXPECT_EQ(r.status, 2) << "the currency is required";
+    r = t.run({"--report", "napi", "--date", "2020-01-01", "--fizmod", "1", "--currency", "HUF"});
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Nincs listázandó adat!"))) << r.err.toStdString();
+    EXPECT_TRUE(t.c.reportFiles().isEmpty());
+
+    t.c.tdb.exec(QStringLiteral("insert into CIKK (CIKKSZ, MEGN) values ('A1', 'Csavar')"));
+    r = t.run({"--report", "cikk"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(t.c.reportFiles(), (QStringList{"Cikk_lista.def", "Cikk_lista.frm", "Cikk_lista.xml"}));
+    EXPECT_TRUE(testsupport::readFile(t.c.folder() + QStringLiteral("/Cikk_lista.xml")).contains("Csavar"));
+}
+
 } // namespace
