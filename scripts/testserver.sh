@@ -63,7 +63,7 @@ userarg=()
 [ "$(id -u)" = 0 ] && userarg=(--user=root)
 
 "$installdb" --no-defaults "${userarg[@]}" --datadir="$dir/data" --auth-root-authentication-method=normal \
-  --skip-test-db --skip-name-resolve --lower-case-table-names="$lctn" --tmpdir="$dir" >"$dir/install.log" 2>&1 || {
+  --skip-test-db --skip-name-resolve --force --lower-case-table-names="$lctn" --tmpdir="$dir" >"$dir/install.log" 2>&1 || {
   cat "$dir/install.log" >&2; rm -rf "$dir"; exit 1; }
 
 started=

@@ -178,7 +178,11 @@ public:
                          QStringList{QStringLiteral("--no-defaults")} + userArg_ +
                              QStringList{QStringLiteral("--datadir=") + dataDir, QStringLiteral("--tmpdir=") + folder_,
                                          QStringLiteral("--auth-root-authentication-method=normal"),
-                                         QStringLiteral("--skip-test-db"), QStringLiteral("--lower-case-table-names=1")},
+                                         QStringLiteral("--skip-test-db"), QStringLiteral("--lower-case-table-names=1"),
+                                         // Without a hosts file the install script cannot look the
+                                         // machine's name up and refuses to run; the server is only
+                                         // reached at 127.0.0.1.
+                                         QStringLiteral("--force")},
                          {}, &out))
             return true;
         return fail(QStringLiteral("Az adatbázis szerver nem hozható létre:\n") + out);
