@@ -225,7 +225,7 @@ TEST(LocalServer, InterruptedSetUpIsNeverTakenForFinished) {
             QDir().mkpath(inst.mysql());
             QStringList args = {"--no-defaults", "--datadir=" + inst.mysql("data"), "--tmpdir=" + inst.mysql(),
                                 "--auth-root-authentication-method=normal", "--skip-test-db",
-                                "--lower-case-table-names=1"};
+                                "--lower-case-table-names=1", "--force"};
             if (geteuid() == 0) args << "--user=root";
             QProcess install;
             install.start(findProgram("mariadb-install-db"), args);

@@ -542,6 +542,8 @@ TEST_F(Mentvis, SplitBackupGoesOnWhenTheFreeSpaceCannotBeToldAndSaysWhenThereIsN
     // Mentvis runs in a mount namespace of its own, with a mount table that does not describe its
     // folders (as in containers and chroots) and a file system too small for the archive.
     if (::geteuid() != 0 || QStandardPaths::findExecutable("unshare").isEmpty()) GTEST_SKIP() << "needs root and unshare";
+    // Inside a chroot the root is no mount point and no mount namespace can be made.
+    if (QProcess::execute("unshare", {"--mount", "true"}) != 0) GTEST_SKIP() << "no mount namespace here";
     const QString tiny = out.filePath("tiny");
     QDir().mkpath(tiny);
     // Some data that hardly compresses: an archive larger than the small file system.
