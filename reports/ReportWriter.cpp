@@ -491,14 +491,19 @@ bool ReportWriter::writeLayout(const QString& folder, QString* error) {
 
     Sink frm(filePath(folder, name, ".frm"));
     if (!frm.open(error)) return false;
+    // The page sequence element of the layout file, named as the previewer reads it.
+    static const QByteArray pageSequence = QByteArrayLiteral("sequence-specification-single");
     for (const char* l : {"<root>", "   <layout-master-set>", "   <simple-page-master", "     page-master-name=\"PAGE0\"",
                           "     page-height=\"380MM\"", "     page-width=\"210MM\">", "</simple-page-master>",
-                          "</layout-master-set>", "<page-sequence>",
-                          "<sequence-specification-single page-master-name=\"PAGE0\">", "<flow section-name=\"xsl-body\">"})
+                          "</layout-master-set>", "<page-sequence>"})
         frm.line(QByteArray(l));
+    frm.line('<' + pageSequence + " page-master-name=\"PAGE0\">");
+    frm.line(QByteArrayLiteral("<flow section-name=\"xsl-body\">"));
     int total = 0;
     writeLayoutBands(frm, report_.root(), total);
-    for (const char* l : {"</flow>", "</sequence-specification-single>", "</page-sequence>", "</root>"}) frm.line(QByteArray(l));
+    frm.line(QByteArrayLiteral("</flow>"));
+    frm.line("</" + pageSequence + '>');
+    for (const char* l : {"</page-sequence>", "</root>"}) frm.line(QByteArray(l));
     return def.commit(error) && frm.commit(error);
 }
 
