@@ -82,6 +82,44 @@ QByteArray toHungarian852(const QString& text) { return hungarian852FromCp1250(t
 
 QByteArray toCp1250(const QString& text) { return encode(text, cp1250Reverse()); }
 
+char* encodeCp1250(QStringView text, char* dst) {
+    encodeInto(dst, text, cp1250Reverse());
+    return dst + text.size();
+}
+
+qsizetype cp1250FromUtf8(std::string_view utf8, char* dst) {
+    const Reverse& rev = cp1250Reverse();
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    char* const start = dst;
+    auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        char16_t u;
+        if (c < 0x80) {
+            *dst++ = static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (i + 1 >= n || !continuation(s[i + 1])) return -1;
+            u = char16_t((c & 0x1F) << 6 | (s[i + 1] & 0x3F));
+            i += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (i + 2 >= n || !continuation(s[i + 1]) || !continuation(s[i + 2])) return -1;
+            u = char16_t((c & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
+            // Overlong forms and surrogates are malformed.
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF)) return -1;
+            i += 3;
+        } else {
+            return -1;
+        }
+        const unsigned char b = rev.map[u];
+        *dst++ = b ? static_cast<char>(b) : '?';
+    }
+    return dst - start;
+}
+
 void appendCp1250(QByteArray& out, QStringView text) {
     const qsizetype at = out.size();
     out.resize(at + text.size());

@@ -4,12 +4,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string_view>
+
 namespace codepage {
 
 /// Windows-1250 bytes of the text; a character the code page lacks becomes '?'.
 QByteArray toCp1250(const QString& text);
 /// Appends the Windows-1250 bytes of the text to `out` (as toCp1250, without a temporary).
 void appendCp1250(QByteArray& out, QStringView text);
+/// Writes the Windows-1250 bytes of the text at `dst` (one byte per UTF-16 unit); returns the end.
+char* encodeCp1250(QStringView text, char* dst);
+/// Writes at `dst` the Windows-1250 bytes of UTF-8 text, the same bytes as
+/// toCp1250(QString::fromUtf8(utf8)), at most utf8.size() of them; returns how many. Returns -1
+/// (with `dst` in an undefined state) for text this quick path leaves to the QString route:
+/// malformed UTF-8 and characters beyond the basic plane.
+qsizetype cp1250FromUtf8(std::string_view utf8, char* dst);
 /// The text of Windows-1250 bytes; every byte maps to one character and back.
 QString fromCp1250(const QByteArray& bytes);
 /// CP852 bytes of the text; a character the code page lacks becomes '?'.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 struct ColumnInfo {
@@ -94,6 +95,14 @@ public:
         std::memcpy(&text, slot, sizeof text);
         std::memcpy(&len, slot + 8, 4);
         return len ? valueconv::fromUtf8(text, len) : QString();
+    }
+    /// The UTF-8 bytes of a String slot (empty also for NULL).
+    static std::string_view utf8At(const unsigned char* slot) {
+        const char* text;
+        quint32 len;
+        std::memcpy(&text, slot, sizeof text);
+        std::memcpy(&len, slot + 8, 4);
+        return len ? std::string_view(text, len) : std::string_view();
     }
     static qint32 integerAt(const unsigned char* slot) {
         qint32 v;

@@ -6,13 +6,35 @@
 
 namespace reports {
 
-void appendCurrency(QByteArray& out, double value) {
+char* currencyInto(double value, char* dst) {
     const double cents = std::round(std::fabs(value) * 100.0);
+    if (!(cents < 1e17)) return nullptr;
     // Digits by hand: printf would follow the C locale's decimal separator.
-    QByteArray digits = cents < 1e17 ? QByteArray::number(qint64(cents)) : QByteArray::number(cents, 'f', 0);
-    if (digits.size() < 3) digits = digits.rightJustified(3, '0');
-    if (value < 0 && cents != 0) out += '-';
-    const qsizetype whole = digits.size() - 2;  // digits before the point
+    char digits[20];
+    int count = 0;
+    for (auto c = static_cast<quint64>(cents); c || count < 3; c /= 10) digits[count++] = char('0' + c % 10);
+    if (value < 0 && cents != 0) *dst++ = '-';
+    const int whole = count - 2;  // digits before the point
+    for (int i = 0; i < whole; ++i) {
+        if (i && (whole - i) % 3 == 0) *dst++ = ' ';
+        *dst++ = digits[count - 1 - i];
+    }
+    *dst++ = '.';
+    *dst++ = digits[1];
+    *dst++ = digits[0];
+    return dst;
+}
+
+void appendCurrency(QByteArray& out, double value) {
+    char text[kCurrencyRoom];
+    if (const char* end = currencyInto(value, text)) {
+        out.append(text, end - text);
+        return;
+    }
+    const double cents = std::round(std::fabs(value) * 100.0);
+    const QByteArray digits = QByteArray::number(cents, 'f', 0);
+    if (value < 0) out += '-';
+    const qsizetype whole = digits.size() - 2;
     for (qsizetype i = 0; i < whole; ++i) {
         if (i && (whole - i) % 3 == 0) out += ' ';
         out += digits[i];

@@ -44,6 +44,11 @@ struct DataSource {
 QString currencyText(double value);
 /// The same text appended to `out` (ASCII).
 void appendCurrency(QByteArray& out, double value);
+/// Room currencyInto() needs.
+constexpr int kCurrencyRoom = 32;
+/// The same text written at `dst` (kCurrencyRoom bytes); returns its end, or nullptr for an
+/// amount of 1e15 or more, which only appendCurrency() writes.
+char* currencyInto(double value, char* dst);
 
 /// One component of the report tree. Which properties count depends on the tag.
 class Component {

@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "Field.h"
 #include "Prompt.h"
+#include "StoredResult.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -11,7 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <exception>
+#include <string_view>
 #include <memory>
 #include <unordered_map>
 
@@ -20,7 +24,6 @@ namespace {
 
 const QByteArray kDeclaration = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>");
 constexpr int kSumCount = 151;  // running sums per group: dataset field positions 0..150
-constexpr qsizetype kFlushAt = 1 << 16;
 
 bool isBand(Tag t) {
     return t == Tag::Header || t == Tag::Footer || t == Tag::PageHeader || t == Tag::PageFooter || t == Tag::Detail;
@@ -37,10 +40,11 @@ bool hasLineBreak(QStringView text) {
 }
 
 /// A report file under construction: Windows-1250 lines with CR LF, kept in a temporary file
-/// until commit() renames it over the real name.
+/// until commit() renames it over the real name. Bytes gather in a fixed buffer written out
+/// whenever the next piece would not fit.
 class Sink {
 public:
-    explicit Sink(const QString& path) : file_(path) { buffer_.reserve(kFlushAt + 4096); }
+    explicit Sink(const QString& path) : file_(path), buffer_(kBufferSize, Qt::Uninitialized) {}
 
     bool open(QString* error) {
         if (file_.open(QIODevice::WriteOnly)) {
@@ -51,7 +55,7 @@ public:
         return false;
     }
     void line(const QByteArray& bytes) {
-        buffer_ += bytes;
+        this->bytes(bytes);
         endLine();
     }
     void line(const QString& text) {
@@ -60,15 +64,39 @@ public:
     }
     /// Text on the current line, kept on it.
     void text(QStringView t) {
-        if (hasLineBreak(t)) codepage::appendCp1250(buffer_, ReportWriter::oneLine(t.toString()));
-        else codepage::appendCp1250(buffer_, t);
+        if (hasLineBreak(t)) {
+            const QString one = ReportWriter::oneLine(t.toString());
+            char* at = room(one.size());
+            used_ += codepage::encodeCp1250(one, at) - at;
+        } else {
+            char* at = room(t.size());
+            used_ += codepage::encodeCp1250(t, at) - at;
+        }
     }
-    void bytes(const QByteArray& b) { buffer_ += b; }
-    void currency(double value) { appendCurrency(buffer_, value); }
-    void endLine() {
-        buffer_ += "\r\n";
-        if (buffer_.size() >= kFlushAt) flush();
+    /// UTF-8 text on the current line, as text(QString::fromUtf8(utf8)) writes it.
+    void utf8(std::string_view utf8) {
+        if (!utf8HasLineBreak(utf8)) {
+            const qsizetype n = codepage::cp1250FromUtf8(utf8, room(qsizetype(utf8.size())));
+            if (n >= 0) {
+                used_ += n;
+                return;
+            }
+        }
+        text(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
     }
+    void bytes(const QByteArray& b) { put(b.constData(), b.size()); }
+    void bytes(std::string_view b) { put(b.data(), qsizetype(b.size())); }
+    void currency(double value) {
+        char* at = room(kCurrencyRoom);
+        if (const char* end = currencyInto(value, at)) {
+            used_ += end - at;
+        } else {
+            QByteArray big;
+            appendCurrency(big, value);
+            bytes(big);
+        }
+    }
+    void endLine() { put("\r\n", 2); }
     bool commit(QString* error) {
         flush();
         if (!failed_ && file_.commit()) return true;
@@ -78,12 +106,44 @@ public:
     }
 
 private:
+    static constexpr qsizetype kBufferSize = 1 << 16;
+
+    static bool utf8HasLineBreak(std::string_view s) {
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            switch (static_cast<unsigned char>(s[i])) {
+            case '\r': case '\n': case '\v': case '\f': return true;
+            case 0xC2:  // U+0085
+                if (i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85) return true;
+                break;
+            case 0xE2:  // U+2028, U+2029
+                if (i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+                    (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9))
+                    return true;
+                break;
+            default: break;
+            }
+        }
+        return false;
+    }
+    /// Where the next `n` bytes go: the buffer is written out first when they would not fit.
+    char* room(qsizetype n) {
+        if (used_ + n > buffer_.size()) {
+            flush();
+            if (n > buffer_.size()) buffer_.resize(n);
+        }
+        return buffer_.data() + used_;
+    }
+    void put(const char* p, qsizetype n) {
+        std::memcpy(room(n), p, std::size_t(n));
+        used_ += n;
+    }
     void flush() {
-        if (!buffer_.isEmpty() && file_.write(buffer_) != buffer_.size()) failed_ = true;
-        buffer_.clear();
+        if (used_ && file_.write(buffer_.constData(), used_) != used_) failed_ = true;
+        used_ = 0;
     }
     QSaveFile file_;
     QByteArray buffer_;
+    qsizetype used_ = 0;
     bool failed_ = false;
 };
 
@@ -214,6 +274,7 @@ struct GroupRun {
     BandRun header, footer, detail;
     std::unique_ptr<GroupRun> sub;
     const Field* breakField = nullptr;
+    bool breakCurrency = false;  // the break field's display text is a currency amount
     std::vector<SumField> sumFields;
     bool hasValue = false;  // false: the no-value marker (created, or no break field)
     QString last;
@@ -319,7 +380,10 @@ private:
         g->source = group.dataSource ? group.dataSource : report_.root().dataSource;
         g->open = "<GROUP ID=\"" + codepage::toCp1250(group.name()) + "\">";
         Dataset* rows = g->source ? g->source->dataset : nullptr;
-        if (rows && !group.dataField.isEmpty()) g->breakField = rows->fieldByName(group.dataField);
+        if (rows && !group.dataField.isEmpty()) {
+            g->breakField = rows->fieldByName(group.dataField);
+            g->breakCurrency = isNumber(*g->breakField) && g->source->isCurrency(g->breakField->name());
+        }
         if (rows) {
             const auto& fields = rows->fields();
             const int count = std::min<int>(int(fields.size()), kSumCount);
@@ -367,10 +431,14 @@ private:
         }
     }
 
+    static QString breakText(const GroupRun& g) {
+        return g.breakCurrency ? currencyText(g.breakField->asFloat()) : g.breakField->displayText();
+    }
+
     void openGroup(GroupRun& g) {
         g.sums.fill(0.0);
         g.hasValue = g.breakField != nullptr;
-        if (g.breakField) g.last = g.source->displayText(*g.breakField);
+        if (g.breakField) g.last = breakText(g);
         out_.line(g.open);
         if (g.header.band) writeBand(g.header, g);
         if (g.sub) openGroup(*g.sub);
@@ -384,7 +452,7 @@ private:
 
     void processGroup(GroupRun& g) {
         if (g.breakField) {
-            const QString current = g.source->displayText(*g.breakField);
+            const QString current = breakText(g);
             if (!g.hasValue || current != g.last) {
                 if (g.hasValue) closeGroup(g);
                 openGroup(g);
@@ -436,13 +504,43 @@ private:
             } else if (v.currency) {
                 out_.currency(v.field->asFloat());
             } else if (v.field) {
-                out_.text(v.source->displayText(*v.field));
+                writeDisplayText(*v.field);  // not a currency amount: decided once in prepareBand
             } else {
                 out_.text(v.element->hint);
             }
             out_.endLine();
         }
         out_.line(b.close);
+    }
+
+    /// The field's display text. Values read unchanged from the stored rows are written straight
+    /// from their slots, the same bytes as the text of Field::displayText().
+    void writeDisplayText(const Field& f) {
+        if (const unsigned char* slot = f.dataset()->storedSlot(f)) {
+            switch (f.dataType()) {
+            case FieldType::String: out_.utf8(StoredResult::utf8At(slot)); return;
+            case FieldType::Integer: {
+                char digits[12];
+                const auto r = std::to_chars(digits, digits + sizeof digits, StoredResult::integerAt(slot));
+                out_.bytes(std::string_view(digits, std::size_t(r.ptr - digits)));
+                return;
+            }
+            case FieldType::Date: {
+                const QDate d = StoredResult::dateAt(slot);
+                int y = 0, m = 0, day = 0;
+                d.getDate(&y, &m, &day);
+                if (!d.isValid()) return;
+                if (y < 1 || y > 9999) break;
+                const char text[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10),
+                                       char('0' + y % 10), '.', char('0' + m / 10), char('0' + m % 10), '.',
+                                       char('0' + day / 10), char('0' + day % 10)};
+                out_.bytes(std::string_view(text, sizeof text));
+                return;
+            }
+            default: break;
+            }
+        }
+        out_.text(f.displayText());
     }
 
     struct Parts {

@@ -117,7 +117,8 @@ TEST(ReportWriter, SmallReportWithAGroupBreakMatchesTheGoldenFiles) {
 }
 
 TEST(ReportWriter, ValuesWithLineBreaksStayOnOneLine) {
-    ListRows rows(QStringLiteral(";insert into LISTA values (3, 301, 'Első\\r\\nMásodik\\nHarmadik\\rNegyedik\\tvég \"<&>\"', 5)"));
+    ListRows rows(QStringLiteral(";insert into LISTA values (3, 301, 'Első\\r\\nMásodik\\nHarmadik\\rNegyedik\\tvég \"<&>\"', 5),"
+                                 " (3, 302, 'a\u2028b\u2029c\u0085d ✓', 6)"));
     Report report(QStringLiteral("Sorok"), &rows.source);
     Component& group = report.root().add(Tag::Group, QStringLiteral("WGroup1"));
     Component& detail = group.add(Tag::Detail, QStringLiteral("WDetail1"));
@@ -131,10 +132,11 @@ TEST(ReportWriter, ValuesWithLineBreaksStayOnOneLine) {
     EXPECT_TRUE(all.contains("WField1=Els\xF5 M\xE1sodik Harmadik Negyedik\tv\xE9g \"<&>\"\r"));
     // A character the code page lacks becomes '?'; every other byte stays.
     EXPECT_TRUE(all.contains("WField2=Egy kett\xF5 h\xE1rom n\xE9gy \xF6t ?\r"));
-    // Four rows, each DETAIL with its two value lines and nothing else.
-    EXPECT_EQ(data.count("<DETAIL ID=\"WDetail1\" height=\"016\">\r\nWField1="), 4);
+    EXPECT_TRUE(all.contains("WField1=a b c d ?\r"));
+    // Five rows, each DETAIL with its two value lines and nothing else.
+    EXPECT_EQ(data.count("<DETAIL ID=\"WDetail1\" height=\"016\">\r\nWField1="), 5);
     EXPECT_EQ(data.count('\n'), data.count("\r\n"));
-    EXPECT_EQ(all.size(), 5 + 4 * 4 + 2 + 1);  // head, details, tail, after the last CR LF
+    EXPECT_EQ(all.size(), 5 + 5 * 4 + 2 + 1);  // head, details, tail, after the last CR LF
 }
 
 TEST(ReportWriter, StructureRulesAreReportedAndWritingGoesOnWithTheFirstOfEachKind) {
@@ -225,6 +227,7 @@ TEST(ReportWriter, CurrencyAmountsHaveTwoDecimalsAndBlanksBetweenThousands) {
         {0, "0.00"},         {5, "5.00"},           {0.07, "0.07"},           {999.999, "1 000.00"},
         {100, "100.00"},     {1000, "1 000.00"},    {-234.5, "-234.50"},      {1234567.25, "1 234 567.25"},
         {-0.001, "0.00"},    {-1000000, "-1 000 000.00"}, {123456789012.34, "123 456 789 012.34"},
+        {-1e16, "-10 000 000 000 000 000.00"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(currencyText(value), QString::fromLatin1(text)) << value;
 }
