@@ -47,6 +47,14 @@ bool writeWholeFiles(const QList<FileContent>& files, QString* error) {
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         f.close();
     }
+    // A folder standing where a file is to go would stop the renames half way.
+    for (const FileContent& c : files) {
+        if (QFileInfo(c.path).isDir()) {
+            for (auto& t : temps) t->remove();
+            if (error) *error = cannotWrite(c.path, QStringLiteral("Is a directory"));
+            return false;
+        }
+    }
     for (qsizetype i = 0; i < files.size(); ++i) {
         QString why;
         if (!filereplace::moveReplacing(temps[size_t(i)]->fileName(), files[i].path, &why)) {
