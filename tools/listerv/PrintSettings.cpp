@@ -53,7 +53,7 @@ PrintSettings PrintSettings::read(const QString& folder) {
     s.character = ini.readBool(kInit, QStringLiteral("ModTXT"), false);
     s.port = number("PORT", 0, 0, int(portNames().size()) - 1);
     s.printerType = number("PRTIPUS", 0, 0, 1) == 1 ? PrinterType::Hp : PrinterType::Epson;
-    s.printer = std::max(0, ini.readInteger(kInit, QStringLiteral("PRINTERS"), 0));
+    s.printer = std::max(-1, ini.readInteger(kInit, QStringLiteral("PRINTERS"), -1));
     return s;
 }
 
@@ -73,7 +73,7 @@ bool PrintSettings::write(const QString& folder, QString* error) const {
     ini.writeBool(kInit, QStringLiteral("ModTXT"), character);
     ini.writeInteger(kInit, QStringLiteral("PORT"), port);
     ini.writeInteger(kInit, QStringLiteral("PRTIPUS"), int(printerType));
-    ini.writeInteger(kInit, QStringLiteral("PRINTERS"), printer);
+    ini.writeInteger(kInit, QStringLiteral("PRINTERS"), std::max(0, printer));
     if (ini.save()) return true;
     if (error)
         *error = QStringLiteral("A nyomtatási beállítások nem menthetők (%1):\n%2")

@@ -24,7 +24,7 @@ struct PrintSettings {
     bool character = false; ///< ModTXT
     int port = 0;           ///< PORT: index in portNames()
     PrinterType printerType = PrinterType::Epson; ///< PRTIPUS
-    int printer = 0;        ///< PRINTERS: index in the system's printer list
+    int printer = -1;       ///< PRINTERS: index in the system's printer list; −1 when the file names none
 
     /// Left and top margin in mm.
     double leftMarginMm() const { return leftPercent * 210.0 / 100.0; }

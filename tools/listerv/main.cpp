@@ -8,11 +8,14 @@
 #include "ProgramFolder.h"
 #include "Prompt.h"
 #include "QtPrompts.h"
+#include "ExportCommand.h"
 #include "ReportEntry.h"
+#include "ReportPrinting.h"
 #include "TFormPreview.h"
 #include "ToolkitTranslation.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -39,23 +42,19 @@ int runFrmEdit(const QString& file) {
 }
 
 /// PRINTERSETUP folder: the print settings only.
-int runPrinterSetup(const QString& folder) {
-    Q_UNUSED(folder)
-    return notAvailable(QStringLiteral("A nyomtatási beállítás"));
-}
+int runPrinterSetup(const QString& folder) { return listerv::runPrinterSetup(folder); }
 
 /// Report mode with PRINT: the report printed without showing it.
 int runReportPrint(const listerv::ReportLayout& layout, const QString& dataFile, const listerv::ListervSettings& settings) {
-    Q_UNUSED(layout)
-    Q_UNUSED(dataFile)
-    Q_UNUSED(settings)
-    return notAvailable(QStringLiteral("A lista közvetlen nyomtatása"));
+    return listerv::runReportPrint(layout, dataFile, settings.printerNo);
 }
 
 /// Report mode: the preview of the data file; closing it ends the program.
 int runPreview(const listerv::ReportLayout& layout, const QString& dataFile, const listerv::ListervSettings& settings) {
     Q_UNUSED(settings)
     listerv::TFormPreview window(layout, dataFile);
+    listerv::ReportPrinting printing(window.document(), layout, dataFile);
+    printing.attach(window);
     window.exec();
     return 0;
 }
@@ -79,9 +78,20 @@ int runReport(const QStringList& args) {
     return runPreview(layout, dataFile, settings);
 }
 
+/// DATAFILE [folders] --export FILE: no window at all, so it runs where no display is.
+int runExport(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout), err(stderr);
+    return listerv::runExportCommand(QCoreApplication::arguments().mid(1), out, err);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]).compare(QLatin1String("--export"), Qt::CaseInsensitive) == 0)
+            return runExport(argc, argv);
     QApplication app(argc, argv);
     toolkit::installHungarian();
     QtPrompts prompts;
