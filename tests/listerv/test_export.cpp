@@ -2,6 +2,8 @@
 // text editor or a PDF reader, byte for byte where the format is fixed; the data file is never
 // the target; every file is complete or absent.
 #include "CodePage.h"
+#include "ExportCommand.h"
+#include "ReportEntry.h"
 #include "ExportTestSupport.h"
 #include "ReportExport.h"
 #include "TestSupport.h"
@@ -139,6 +141,30 @@ TEST(ListervExport, CsvGoesThroughTmpCsvToTheChosenName) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, QStringLiteral("A(z) \"x.xml\" fájl nem olvasható"));
     EXPECT_EQ(fileBytes(chosen), lines);
+}
+
+TEST(ListervExport, CsvOfAReportRenderedFromItsDataFile) {
+    QTemporaryDir dir;
+    const QString reports = QStringLiteral(BILVORA_SOURCE_DIR "/tests/fixtures/reports/");
+    for (const char* ext : {".frm", ".def", ".xml"})
+        ASSERT_TRUE(QFile::copy(reports + QStringLiteral("Proba") + QLatin1String(ext),
+                                dir.filePath(QStringLiteral("Proba") + QLatin1String(ext))));
+    const QString data = dir.filePath(QStringLiteral("Proba.xml"));
+    ReportLayout layout;
+    QString error;
+    ASSERT_TRUE(loadReportLayout(reportFilesFor(data, dir.path()), layout, &error)) << error.toStdString();
+    const QString chosen = dir.filePath(QStringLiteral("proba.csv"));
+    ExportResult r = exportCsv(dir.path(), chosen, csvRenderOf(layout, data));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    expectGolden(chosen, QStringLiteral("Proba.csv"));
+
+    // The data file gone: said so, the chosen file not touched.
+    const QByteArray before = fileBytes(chosen);
+    ASSERT_TRUE(QFile::remove(data));
+    r = exportCsv(dir.path(), chosen, csvRenderOf(layout, data));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("A(z) \"%1\" adatfájl nem olvasható.").arg(data));
+    EXPECT_EQ(fileBytes(chosen), before);
 }
 
 TEST(ListervExport, PdfHoldsEveryPageWithHungarianLettersAndEmbeddedFonts) {
