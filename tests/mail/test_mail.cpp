@@ -237,6 +237,12 @@ TEST_F(Smtp, FailuresAreReportedAndNothingCountsAsSent) {
          mail(), email::SmtpEvent::CaBundleUnreadable,
          QStringLiteral("A titkosított kapcsolathoz szükséges tanúsítványok (CA) fájlja hiányzik vagy nem olvasható: ") +
              notCertificates},
+        // Everything up to the data went, but the data was refused: no 250, so nothing was sent.
+        {"message data refused",
+         smtpServer(QStringLiteral("127.0.0.1"), tls.port(), QStringLiteral("iroda"),
+                    QStringLiteral("Titok-42"), tls.caFile()),
+         mail(QStringLiteral("vevo@elutasit.hu")), email::SmtpEvent::Failure,
+         QStringLiteral("Hiba az E-mail küldésekor!")},
         {"invalid host", smtpServer(QStringLiteral("smtp ceg.hu")), mail(), email::SmtpEvent::InvalidHost,
          QStringLiteral("Érvénytelen host: smtp ceg.hu")},
         {"missing attachment", smtpServer(QStringLiteral("127.0.0.1"), tls.port()), missing,
