@@ -4,7 +4,7 @@
 
 #include <QFileInfo>
 
-namespace reportmail {
+namespace listerv::reportmail {
 
 QString attachmentLine(const QString& name, int pageCount) {
     QString line = QStringLiteral("Melléklet: ") + name + QStringLiteral("0.htm");
@@ -80,4 +80,4 @@ SendResult send(const QString& programFolder, const ReportMail& report, QStringL
     return result;
 }
 
-} // namespace reportmail
+} // namespace listerv::reportmail

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace reportmail {
+namespace listerv::reportmail {
 
 inline constexpr const char* kCaption = "E-mail";
 inline constexpr const char* kSent = "Levél elküldve.";
@@ -45,4 +45,4 @@ struct SendResult {
 /// sender.
 SendResult send(const QString& programFolder, const ReportMail& report, QStringList* log = nullptr);
 
-} // namespace reportmail
+} // namespace listerv::reportmail

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace listerv {
+
 TFormEmailLista::TFormEmailLista(const QString& programFolder, const QString& name, const QStringList& pages,
                                  QWidget* parent)
     : BaseDialog(parent), programFolder_(programFolder), pages_(pages) {
@@ -86,3 +88,5 @@ void TFormEmailLista::send() {
     prompt::error(caption, result.reason);
     prompt::error(caption, QString::fromUtf8(reportmail::kFailed));
 }
+
+} // namespace listerv

@@ -9,6 +9,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace listerv {
+
 /// The panel "Lista küldése E-mail -ben": sends the HTM pages of a report to one recipient
 /// through the SMTP server of "email.ini". A failed send keeps the panel with what was typed.
 class TFormEmailLista : public BaseDialog {
@@ -39,3 +41,5 @@ private:
     QPushButton* send_;
     QPushButton* cancel_;
 };
+
+} // namespace listerv

@@ -1,11 +1,15 @@
-// Listerv's e-mail of a report: the panel "Lista küldése E-mail -ben" driven offscreen, the mail
-// sent through the server of Bilvora's "email.ini" to real SMTP servers started by the test.
+// Listerv's e-mail of a report: the panel "Lista küldése E-mail -ben" and the previewer's
+// "Küld E-mail-ben" driven offscreen, the mail sent through the server of Bilvora's "email.ini" to
+// real SMTP servers started by the test.
 #include "Clock.h"
 #include "EmailSettings.h"
+#include "ReportEmail.h"
+#include "ReportEntry.h"
 #include "ReportMail.h"
 #include "Scripted.h"
 #include "SmtpTestServer.h"
 #include "TFormEmailLista.h"
+#include "TFormPreview.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -15,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -24,6 +29,7 @@
 
 using testsupport::readFile;
 using testsupport::writeFile;
+using namespace listerv;
 
 namespace {
 
@@ -204,4 +210,64 @@ TEST_F(ListMail, EmptyRecipientRefusedAndCancelCloses) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->result(), QDialog::Rejected);
     EXPECT_EQ(server.received(), 0);
+}
+
+TEST_F(ListMail, PreviewerButtonExportsThePagesAndMailsThemAll) {
+    // The report of the fixtures in a folder of its own; this test's program folder holds "email.ini".
+    QTemporaryDir reports;
+    const QString fixtures = QStringLiteral(BILVORA_SOURCE_DIR "/tests/fixtures/reports/");
+    for (const char* ext : {".frm", ".def", ".xml"})
+        ASSERT_TRUE(QFile::copy(fixtures + QStringLiteral("Proba") + QLatin1String(ext),
+                                reports.filePath(QStringLiteral("Proba") + QLatin1String(ext))));
+    const QString data = reports.filePath(QStringLiteral("Proba.xml"));
+    ReportLayout layout;
+    QString error;
+    ASSERT_TRUE(loadReportLayout(reportFilesFor(data, reports.path()), layout, &error)) << error.toStdString();
+    smtptest::SmtpTestServer server({false, {}, {}, false});
+    ASSERT_GT(server.port(), 0);
+    settings(server.port());
+    struct ProgramFolderHere {
+        QByteArray saved = qgetenv("BILVORA_HOME");
+        explicit ProgramFolderHere(const QString& f) { qputenv("BILVORA_HOME", f.toLocal8Bit()); }
+        ~ProgramFolderHere() { qputenv("BILVORA_HOME", saved); }
+    } here(folder);
+
+    TFormPreview window(layout, data);
+    attachEmail(window, data);
+    window.render();
+    const int pageCount = window.document().pageCount();
+    ASSERT_GT(pageCount, 0);
+
+    QString attachmentLine;
+    bool panelOpened = false;
+    QTimer::singleShot(0, [&] {
+        auto* panel = qobject_cast<TFormEmailLista*>(QApplication::activeModalWidget());
+        if (!panel) return;
+        panelOpened = true;
+        attachmentLine = panel->attachmentLabel()->text();
+        QTest::keyClicks(panel->recipientEdit(), QStringLiteral("konyveles@partner.hu"));
+        QTest::mouseClick(panel->sendButton(), Qt::LeftButton);
+        if (panel->isVisible()) panel->reject();
+    });
+    QPushButton* button = window.findChild<QPushButton*>(QStringLiteral("BtnEmail"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    ASSERT_TRUE(panelOpened) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(attachmentLine, reportmail::attachmentLine(QStringLiteral("Proba"), pageCount));
+    EXPECT_TRUE(wasTold(QStringLiteral("Levél elküldve."))) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(server.received(), 1);
+    const QJsonObject m = server.message(1);
+    EXPECT_EQ(m.value(QStringLiteral("subject")).toString(), QStringLiteral("Lista küldés"));
+    EXPECT_TRUE(m.value(QStringLiteral("body")).toString().contains(QStringLiteral("mellékeltem küldöm a(z) Proba listát.")));
+    const QJsonArray att = m.value(QStringLiteral("attachments")).toArray();
+    ASSERT_EQ(att.size(), pageCount);
+    for (int k = 0; k < pageCount; ++k) {
+        const QString name = QStringLiteral("Proba%1.htm").arg(k);
+        EXPECT_EQ(att.at(k).toObject().value(QStringLiteral("name")).toString(), name);
+        const QByteArray page = readFile(reports.filePath(name));
+        EXPECT_FALSE(page.isEmpty()) << "the page exported into the report folder";
+        EXPECT_EQ(readFile(att.at(k).toObject().value(QStringLiteral("path")).toString()), page) << k;
+    }
 }
