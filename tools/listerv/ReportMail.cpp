@@ -23,8 +23,9 @@ email::Mail buildMail(const ReportMail& report, const QString& sender) {
     mail.recipient = report.recipient.trimmed();
     mail.subject = report.subject;
     mail.body = report.text;
+    // The HTM export writes its pages in Windows-1250 (and says so in their META line).
     for (const QString& page : report.pages)
-        mail.attachments << email::Attachment{QFileInfo(page).fileName(), page, "text/html"};
+        mail.attachments << email::Attachment{QFileInfo(page).fileName(), page, "text/html; charset=windows-1250"};
     return mail;
 }
 

@@ -31,7 +31,8 @@ QString attachmentLine(const QString& name, int pageCount);
 /// blank line and the date and time `now`.
 QString defaultText(const QString& name, const QDateTime& now);
 
-/// The mail of `report` from `sender`: every page file attached under its own file name as HTML.
+/// The mail of `report` from `sender`: every page file attached under its own file name as HTML
+/// (Windows-1250, as the HTM export writes it).
 email::Mail buildMail(const ReportMail& report, const QString& sender);
 
 struct SendResult {
