@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "EmailPages.h"
 #include "EmailSettings.h"
+#include "PartnerAddress.h"
 #include "Prompt.h"
 #include "TfrmEmail.h"
 

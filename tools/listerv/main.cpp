@@ -10,6 +10,7 @@
 #include "QtPrompts.h"
 #include "ExportCommand.h"
 #include "ReportEntry.h"
+#include "ReportEmail.h"
 #include "ReportPrinting.h"
 #include "TFormPreview.h"
 #include "ToolkitTranslation.h"
@@ -55,6 +56,7 @@ int runPreview(const listerv::ReportLayout& layout, const QString& dataFile, con
     listerv::TFormPreview window(layout, dataFile);
     listerv::ReportPrinting printing(window.document(), layout, dataFile);
     printing.attach(window);
+    listerv::attachEmail(window, dataFile);
     window.exec();
     return 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A real SMTP server for one test (tests/printing/smtp_server.py under Debian's Python with
+// A real SMTP server for one test (tests/mail/smtp_server.py under Debian's Python with
 // aiosmtpd), on 127.0.0.1 and a free port, storing what it receives in a folder of its own. The
 // process is killed and its folder removed when the object goes, also when an assertion failed.
 #include <QDir>
@@ -31,7 +31,7 @@ class SmtpTestServer {
 public:
     explicit SmtpTestServer(const Options& o) {
         QDir().mkpath(storePath());
-        QStringList args{QStringLiteral(BILVORA_SOURCE_DIR "/tests/printing/smtp_server.py"),
+        QStringList args{QStringLiteral(BILVORA_SOURCE_DIR "/tests/mail/smtp_server.py"),
                          QStringLiteral("--port-file"), dir_.filePath(QStringLiteral("port")),
                          QStringLiteral("--store"), storePath()};
         if (o.tls) {

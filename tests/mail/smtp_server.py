@@ -7,7 +7,8 @@ beside it as <n>-<name>, and whether the session was encrypted).
 
 --cert/--key: offer STARTTLS with that certificate (logins then only after STARTTLS).
 --user/--password: the one login accepted; --refuse-logins: every login is refused.
-Recipients containing "ismeretlen" are refused with 550.
+Recipients containing "ismeretlen" are refused with 550; a message to a recipient containing
+"elutasit" is taken up to its data, which is then refused with 554 (nothing stored).
 """
 import argparse
 import warnings
@@ -44,6 +45,8 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if any("elutasit" in r for r in envelope.rcpt_tos):
+            return "554 5.6.0 Message refused"
         Handler.count += 1
         n = Handler.count
         raw = envelope.original_content or envelope.content

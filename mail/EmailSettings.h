@@ -1,11 +1,9 @@
 #pragma once
 // The e-mail settings of the program folder: "email.ini" (section [EMAIL], with its update
 // overlays "email_add.ini" and "email_upd.ini"), the message body last used "email.txt" and the
-// conversation of the last SMTP send "email.log"; and the recipient of an invoice's mail.
+// conversation of the last SMTP send "email.log".
 #include <QString>
 #include <QStringList>
-
-class TUniSQLDatabase;
 
 namespace email {
 
@@ -46,9 +44,5 @@ bool writeBody(const QString& programFolder, const QString& body);
 QString bodyPath(const QString& programFolder);
 /// Replaces "email.log" with `lines`. False when it cannot be written.
 bool writeLog(const QString& programFolder, const QStringList& lines);
-
-/// The e-mail address of the invoice's partner: empty when the invoice has no partner code (or
-/// the partner no address). Throws EDatabaseError when the database cannot be read.
-QString partnerAddress(TUniSQLDatabase& db, qint64 invoiceNumber);
 
 } // namespace email

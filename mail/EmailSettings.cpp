@@ -4,7 +4,6 @@
 #include "FileLookup.h"
 #include "IniOverlay.h"
 #include "SecretStore.h"
-#include "TUniSQLQuery.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,24 +90,6 @@ bool writeLog(const QString& programFolder, const QStringList& lines) {
     for (const QString& l : lines)
         bytes += l.toUtf8() + "\r\n";
     return writeWhole(findFile(programFolder, QString::fromLatin1(kLogName)), bytes);
-}
-
-QString partnerAddress(TUniSQLDatabase& db, qint64 invoiceNumber) {
-    TUniSQLQuery header;
-    header.setDatabase(&db);
-    header.setSQL(QStringLiteral("select PKOD from SZLAFEJ where SZLASZAM = :PSZLASZAM"));
-    header.SetParam(QStringLiteral("PSZLASZAM"), invoiceNumber);
-    header.open();
-    if (header.eof()) return {};
-    const QString code = header.fieldByName(QStringLiteral("PKOD"))->asString().trimmed();
-    if (code.isEmpty()) return {};
-    TUniSQLQuery partner;
-    partner.setDatabase(&db);
-    partner.setSQL(QStringLiteral("select email\nfrom partner\nwhere pkod = ':PKOD'"));
-    partner.SetParam(QStringLiteral("PKOD"), code);
-    partner.open();
-    if (partner.eof()) return {};
-    return partner.fieldByName(QStringLiteral("email"))->asString().trimmed();
 }
 
 } // namespace email

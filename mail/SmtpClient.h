@@ -1,5 +1,5 @@
 #pragma once
-// Sending one invoice mail straight to an SMTP server (libcurl): STARTTLS when the server offers
+// Sending one mail straight to an SMTP server (libcurl): STARTTLS when the server offers
 // it, SMTPS on port 465, login with the user id when one is given, the message built here as MIME
 // (plain-text body, base64 attachments), and the conversation kept as a log in which no password
 // and no login exchange appears. A mail counts as sent only when the server accepted its data
