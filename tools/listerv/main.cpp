@@ -1,0 +1,99 @@
+// Listerv: the report previewer, report printing and the report layout editor.
+//   Listerv                                        the layout editor
+//   Listerv FRMEDIT file                           the layout editor with that layout
+//   Listerv PRINTERSETUP folder                    the print settings only
+//   Listerv datafile [folder [folder [PRINT]]]     report mode: the preview (or printing with PRINT)
+#include "BaseDialog.h"
+#include "EventPump.h"
+#include "ProgramFolder.h"
+#include "Prompt.h"
+#include "QtPrompts.h"
+#include "ReportEntry.h"
+#include "TFormPreview.h"
+#include "ToolkitTranslation.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+/// Exit code of a form of the command line this build does not handle.
+constexpr int kNotAvailable = 2;
+
+int notAvailable(const QString& what) {
+    QTextStream(stderr) << QStringLiteral("Listerv: %1 ebben a változatban nem érhető el.\n").arg(what);
+    return kNotAvailable;
+}
+
+// ---- The forms of the command line ----
+
+/// No arguments: the layout editor.
+int runEditor() { return notAvailable(QStringLiteral("A listaszerkesztő")); }
+
+/// FRMEDIT file: the layout editor with that layout.
+int runFrmEdit(const QString& file) {
+    Q_UNUSED(file)
+    return notAvailable(QStringLiteral("A listaszerkesztő"));
+}
+
+/// PRINTERSETUP folder: the print settings only.
+int runPrinterSetup(const QString& folder) {
+    Q_UNUSED(folder)
+    return notAvailable(QStringLiteral("A nyomtatási beállítás"));
+}
+
+/// Report mode with PRINT: the report printed without showing it.
+int runReportPrint(const listerv::ReportLayout& layout, const QString& dataFile, const listerv::ListervSettings& settings) {
+    Q_UNUSED(layout)
+    Q_UNUSED(dataFile)
+    Q_UNUSED(settings)
+    return notAvailable(QStringLiteral("A lista közvetlen nyomtatása"));
+}
+
+/// Report mode: the preview of the data file; closing it ends the program.
+int runPreview(const listerv::ReportLayout& layout, const QString& dataFile, const listerv::ListervSettings& settings) {
+    Q_UNUSED(settings)
+    listerv::TFormPreview window(layout, dataFile);
+    window.exec();
+    return 0;
+}
+
+/// Report mode: the layout of the data file is read first; a file that cannot be opened stops
+/// it with a message and no window opens.
+int runReport(const QStringList& args) {
+    const listerv::ListervSettings settings = listerv::readListervSettings();
+    BaseDialog::setEnterStyle(settings.handlingStyle);
+    const QString dataFile = args.value(0);
+    const listerv::ReportFiles files = listerv::reportFilesFor(dataFile, args.value(1), args.value(2));
+    listerv::ReportLayout layout;
+    QString error;
+    if (!listerv::loadReportLayout(files, layout, &error)) {
+        QTextStream(stderr) << "Listerv: " << error << '\n';
+        prompt::error(QStringLiteral("HIBA!"), error);
+        return 1;
+    }
+    if (args.value(3).compare(QLatin1String("PRINT"), Qt::CaseInsensitive) == 0)
+        return runReportPrint(layout, dataFile, settings);
+    return runPreview(layout, dataFile, settings);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    toolkit::installHungarian();
+    QtPrompts prompts;
+    prompt::install(&prompts);
+    eventpump::setHook([] { QApplication::processEvents(); });
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const QString first = args.value(0);
+    int rc = 0;
+    if (args.isEmpty()) rc = runEditor();
+    else if (first.compare(QLatin1String("PRINTERSETUP"), Qt::CaseInsensitive) == 0) rc = runPrinterSetup(args.value(1));
+    else if (first.compare(QLatin1String("FRMEDIT"), Qt::CaseInsensitive) == 0) rc = runFrmEdit(args.value(1));
+    else rc = runReport(args);
+    prompt::install(nullptr);
+    return rc;
+}
