@@ -21,7 +21,8 @@ namespace designer {
 namespace {
 
 int roleOf(const QString& caption) {
-    if (caption.startsWith(QStringLiteral("Magasság"))) return 0;
+    // A report line's thickness is its box's height.
+    if (caption.startsWith(QStringLiteral("Magasság")) || caption.startsWith(QStringLiteral("Vastagság"))) return 0;
     if (caption.startsWith(QStringLiteral("Szélesség"))) return 1;
     if (caption.startsWith(QStringLiteral("X "))) return 2;
     return 3;
@@ -44,6 +45,7 @@ void ElementDialogFrame::addGeometry(const QList<std::pair<QString, Range>>& fie
         const int role = roleOf(caption);
         const int value = role == 0 ? original_.height() : role == 1 ? original_.width() : role == 2 ? original_.x() : original_.y();
         spin->setValue(value);
+        shown_ << spin->value();
         static const char* names[] = {"SEMagassag", "SESzelesseg", "SEXpoz", "SEYpoz"};
         spin->setObjectName(QLatin1String(names[role]));
         form_->addRow(caption, spin);
@@ -100,6 +102,7 @@ QRect ElementDialogFrame::editedBox() const {
     QRect box = original_;
     for (int i = 0; i < geometry_.size(); ++i) {
         const int v = geometry_[i]->value();
+        if (keepUntouched_ && v == shown_[i]) continue;
         switch (geometryRole_[i]) {
         case 0: box.setHeight(v); break;
         case 1: box.setWidth(v); break;

@@ -53,6 +53,9 @@ protected:
     /// The box the dialog was opened with, and as the geometry fields stand now.
     QRect originalBox() const { return original_; }
     QRect editedBox() const;
+    /// A geometry field left as it was shown keeps the element's own value even when that lies
+    /// outside the field's range (the field could only show it clamped).
+    void setKeepUntouchedGeometry(bool keep) { keepUntouched_ = keep; }
     /// "&Súgó" shows this text (the button is there only when one is given).
     void setHelpText(const QString& text) { help_ = text; }
     /// Adds the button rows; call last. `clipboardFilled` enables "Beillesztés".
@@ -79,6 +82,8 @@ private:
     QCheckBox* italic_ = nullptr;
     QCheckBox* underline_ = nullptr;
     QRect original_;
+    QList<int> shown_; ///< the values the geometry fields were opened with
+    bool keepUntouched_ = false;
 };
 
 } // namespace designer
