@@ -6,6 +6,7 @@
 #include "ReportEditing.h"
 #include "Scripted.h"
 #include "TFormRepEdit.h"
+#include "TFormRepFejezetek.h"
 #include "TFormRepElem.h"
 #include "TemplateReader.h"
 
@@ -290,6 +291,25 @@ TEST_F(EditorWindow, DialogsShowZoomOneAndPageOrientationSetsTheWidths) {
     const QByteArray bytes = readAll(path(QStringLiteral("ALLO.FRM")));
     EXPECT_TRUE(bytes.contains("page-height=\"380MM\"\r\n  page-width=\"210MM\">"));
     EXPECT_TRUE(bytes.contains("height=\"50\" width=\"700\""));
+}
+
+TEST_F(EditorWindow, ChaptersInsertUpToTenBandsAndKeepTheLast) {
+    auto& layout = window->layout();
+    window->action(QStringLiteral("Nagyitas"))->trigger(); // zoom 2
+    TFormRepFejezetek chapters(layout, window->zoom(), {});
+    for (int n = 2; n < 10; ++n) {
+        prompts.answer(prompt::Button::Ok, QStringLiteral("Új %1").arg(n));
+        chapters.insertAt(1);
+    }
+    ASSERT_EQ(layout.bands.size(), 10u);
+    EXPECT_EQ(layout.bands[1].name, "Új 2");
+    EXPECT_EQ(layout.bands[1].width, 645 * 2);
+    EXPECT_EQ(layout.bands[1].height, 100 * 2);
+    chapters.insertAt(1);
+    EXPECT_EQ(layout.bands.size(), 10u);
+    EXPECT_TRUE(prompts.wasAsked(QStringLiteral("Legfeljebb 10")));
+    for (int i = 0; i < 12; ++i) chapters.removeCurrent();
+    EXPECT_EQ(layout.bands.size(), 1u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ReportEditing.h"
 #include "TFormPreview.h"
 #include "TFormRepFejezet.h"
+#include "TFormRepFejezetek.h"
 
 #include <QActionGroup>
 #include <QDir>
@@ -130,6 +131,9 @@ void TFormRepEdit::buildMenus(QVBoxLayout* v) {
     }
     action(QStringLiteral("Semmi"))->setChecked(true);
     tools->addSeparator();
+    connect(tool(QStringLiteral("Fejezetek"), QStringLiteral("Fejezetek")), &QAction::triggered, this,
+            &TFormRepEdit::editChapters);
+    tools->addSeparator();
     QAction* bigger = tool(QStringLiteral("Nagyitas"), QStringLiteral("+"));
     bigger->setToolTip(QStringLiteral("Nagyitás"));
     connect(bigger, &QAction::triggered, this, [this] { setZoom(zoom_ + 1); });
@@ -245,6 +249,15 @@ void TFormRepEdit::editBand(int band) {
     TFormRepFejezet dialog(layout_.bands[band], [this, band](int index) { editElement(band, index); }, this);
     dialog.exec();
     setZoom(zoom);
+    changed();
+}
+
+void TFormRepEdit::editChapters() {
+    TFormRepFejezetek dialog(layout_, zoom_, [this] {
+        canvas_->clearSelection();
+        changed();
+    }, this);
+    dialog.exec();
     changed();
 }
 

@@ -43,6 +43,8 @@ public:
 
     void editElement(int band, int index);
     void editBand(int band);
+    /// "Fejezetek": bands removed, inserted and moved.
+    void editChapters();
     /// "Report": a data file chosen, rendered with this layout in the previewer; when the
     /// previewer closes, the editor closes too.
     void showReport();
