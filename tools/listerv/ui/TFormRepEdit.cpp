@@ -1,5 +1,6 @@
 #include "TFormRepEdit.h"
 
+#include "ElementTools.h"
 #include "LayoutEditorWriter.h"
 #include "Prompt.h"
 #include "ReportCanvas.h"
@@ -117,19 +118,11 @@ void TFormRepEdit::buildMenus(QVBoxLayout* v) {
     tools->addAction(openAction);
     tools->addAction(saveAction);
     tools->addSeparator();
-    auto* group = new QActionGroup(this);
-    const std::pair<const char*, const char*> kinds[] = {
-        {"FixSzoveg", "Fix szöveg"}, {"Adat", "Adat"}, {"Kep", "Kép"}, {"Vonal", "Vonal"}, {"Semmi", "Semmi"}};
-    const std::optional<ElementKind> kindOf[] = {ElementKind::Text, ElementKind::Field, ElementKind::Picture,
-                                                 ElementKind::Line, std::nullopt};
-    for (int i = 0; i < 5; ++i) {
-        QAction* a = tool(QLatin1String(kinds[i].first), QString::fromUtf8(kinds[i].second));
-        a->setCheckable(true);
-        group->addAction(a);
-        const auto kind = kindOf[i];
-        connect(a, &QAction::triggered, this, [this, kind] { canvas_->setTool(kind); });
-    }
-    action(QStringLiteral("Semmi"))->setChecked(true);
+    designer::addElementTools(tools, [this](designer::Tool t) {
+        static const std::optional<ElementKind> kinds[] = {ElementKind::Text, ElementKind::Field, ElementKind::Picture,
+                                                           ElementKind::Line, std::nullopt};
+        canvas_->setTool(kinds[static_cast<int>(t)]);
+    });
     tools->addSeparator();
     connect(tool(QStringLiteral("Fejezetek"), QStringLiteral("Fejezetek")), &QAction::triggered, this,
             &TFormRepEdit::editChapters);
