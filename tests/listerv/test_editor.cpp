@@ -5,6 +5,7 @@
 #include "ReportCanvas.h"
 #include "ReportEditing.h"
 #include "Scripted.h"
+#include "TFormPreview.h"
 #include "TFormRepEdit.h"
 #include "TFormRepFejezetek.h"
 #include "TFormRepElem.h"
@@ -294,6 +295,11 @@ TEST_F(EditorWindow, DialogsShowZoomOneAndPageOrientationSetsTheWidths) {
 }
 
 TEST_F(EditorWindow, ChaptersInsertUpToTenBandsAndKeepTheLast) {
+    window->action(QStringLiteral("EgerHasznalat"))->trigger();
+    for (const char* line : {"Jobb oldali egérgomb: Tulajdonságok", "Bal oldali egér gomb + egér mozgatás: Mozgatás, átméretezés",
+                             "  (Ha \"kijelölt\" akkor a mozgatás az összes kijelöltre vonatkozik)",
+                             "Shift + Bal oldali egér gomb: Kijelölés"})
+        EXPECT_TRUE(prompts.wasAsked(QString::fromUtf8(line))) << line;
     auto& layout = window->layout();
     window->action(QStringLiteral("Nagyitas"))->trigger(); // zoom 2
     TFormRepFejezetek chapters(layout, window->zoom(), {});
@@ -310,6 +316,29 @@ TEST_F(EditorWindow, ChaptersInsertUpToTenBandsAndKeepTheLast) {
     EXPECT_TRUE(prompts.wasAsked(QStringLiteral("Legfeljebb 10")));
     for (int i = 0; i < 12; ++i) chapters.removeCurrent();
     EXPECT_EQ(layout.bands.size(), 1u);
+}
+
+TEST_F(EditorWindow, ReportShowsTheDataFileWithThisLayoutAndThenTheEditorCloses) {
+    window->action(QStringLiteral("Nagyitas"))->trigger();
+    const QString data = path(QStringLiteral("lista.xml"));
+    writeAll(data, "<REPORT>\r\n<DETAIL \"T\xe9tel\">\r\nSZLASZAM=123\r\n</DETAIL>\r\n</REPORT>\r\n");
+    prompts.answer(prompt::Button::Ok, data);
+    bool shown = false;
+    onNextDialog([&shown, data](QWidget* w) {
+        auto* preview = qobject_cast<TFormPreview*>(w);
+        ASSERT_NE(preview, nullptr);
+        shown = true;
+        EXPECT_EQ(preview->dataFile(), data);
+        // The layout as its file holds it, at zoom 1.
+        ASSERT_EQ(preview->layout().bands.size(), 2u);
+        EXPECT_EQ(preview->layout().bands[1].height, 40);
+        EXPECT_EQ(preview->layout().fields.size(), 3);
+        preview->reject();
+    });
+    window->action(QStringLiteral("Report"))->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(window->zoom(), 1);
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace
