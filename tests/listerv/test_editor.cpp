@@ -174,6 +174,20 @@ TEST(EditorWriter, FieldListBesideTheLayout) {
     EXPECT_EQ(fieldListPathFor(QStringLiteral("/a/LISTA")), "/a/LISTA.DEF");
 }
 
+TEST_F(EditorFolder, ASaveThatCannotWriteTheFieldListKeepsTheOldLayout) {
+    const QByteArray old = readAll(path(QStringLiteral("Lista.frm")));
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("Lista.def"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Lista.def"))); // cannot be written as a file
+    ReportLayout changed;
+    ASSERT_TRUE(readLayout(path(QStringLiteral("Lista.frm")), changed));
+    changed.bands[0].name = QStringLiteral("Más");
+    QString error;
+    EXPECT_FALSE(saveEditorLayout(changed, path(QStringLiteral("Lista.frm")), {}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("nem írható"))) << error.toStdString();
+    EXPECT_EQ(readAll(path(QStringLiteral("Lista.frm"))), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Lista.frm")});
+}
+
 class EditorWindow : public EditorFolder {
 protected:
     void SetUp() override {

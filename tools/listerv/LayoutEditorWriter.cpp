@@ -73,12 +73,8 @@ void writeElement(Lines& out, const LayoutElement& e, const TemplateScale& scale
     out.line(QStringLiteral("</block>"));
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
-    if (error)
-        *error = QStringLiteral("A(z) %1 fájl nem írható: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    return false;
+QString cannotWrite(const QFileDevice& file) {
+    return QStringLiteral("A(z) %1 fájl nem írható: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
 }
 
 } // namespace
@@ -135,9 +131,24 @@ QString fieldListPathFor(const QString& layoutPath) {
 
 bool saveEditorLayout(const ReportLayout& layout, const QString& layoutPath, const TemplateScale& scale,
                       QString* error) {
+    // Both files are written to temporary names first; only when both are complete do they
+    // replace the old ones, so a failed save leaves the old layout and field list together.
     // A field list already there in another capitalisation is the one replaced.
-    return writeFile(layoutPath, editorLayoutBytes(layout, scale), error) &&
-           writeFile(findFile(fieldListPathFor(layoutPath)), fieldListBytes(layout.fields), error);
+    QSaveFile frm(layoutPath), def(findFile(fieldListPathFor(layoutPath)));
+    const QByteArray frmBytes = editorLayoutBytes(layout, scale), defBytes = fieldListBytes(layout.fields);
+    for (auto [file, bytes] : {std::pair{&frm, &frmBytes}, std::pair{&def, &defBytes}}) {
+        if (!file->open(QIODevice::WriteOnly) || file->write(*bytes) != bytes->size() || !file->flush()) {
+            if (error) *error = cannotWrite(*file);
+            return false; // the temporary files are dropped
+        }
+    }
+    for (QSaveFile* file : {&frm, &def}) {
+        if (!file->commit()) {
+            if (error) *error = cannotWrite(*file);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace listerv
