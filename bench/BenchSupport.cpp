@@ -587,4 +587,41 @@ std::string fixed(double v, int decimals) {
     return buf;
 }
 
+// ---- The invoice list ----
+
+const char* const kListDate = "2026.12.17";
+
+std::string invoiceListQuery(int rows) {
+    return "select F.SZLASZAM, F.PNEV1, F.FIZMOD, F.SZLAKELT, "
+           "if(F.JOVAIRAS = 'T' and F.STORNOKOD = '1', -F.SZBRUTTO, F.SZBRUTTO) as SZBRUTTO, "
+           "concat(ifnull(F.PNZBSZ, ''), ifnull(F.PNZBSZPER, '')) as PNZBSZ, F.SZLAJEL, F.STORNO, M.MEGN "
+           "from SZLAFEJ F left outer join FIZMOD M on M.FIZKOD = F.FIZMOD "
+           "where F.SZLASZAM between 1 and " + std::to_string(rows) + " and F.SZLAJEL = 1 order by 1";
+}
+
+void fillInvoiceHeaders(MYSQL* h, int rows) {
+    exec(h, "insert into FIZMOD values ('0', 'Átutalás'), ('1', 'Készpénz'), ('2', 'Utánvét')");
+    const char* names[] = {"Árvíztűrő Kft.", "Tükörfúró Bt.", "Őszibarack Zrt.", "Üvegező és Társa", "Kovács \"és\" Fia",
+                           "Szép & Jó <Kft>"};
+    std::string sql;
+    for (int i = 1; i <= rows; ++i) {
+        if (sql.empty())
+            sql = "insert into SZLAFEJ (SZLAJEL, SZLASZAM, PNEV1, FIZMOD, JOVAIRAS, STORNOKOD, SZLAKELT, SZBRUTTO, "
+                  "PNZBSZ, PNZBSZPER, STORNO) values ";
+        else
+            sql += ',';
+        const bool cash = i % 3 == 1, credit = i % 25 == 0;
+        char row[320];
+        std::snprintf(row, sizeof row, "(1,%d,'%s',%d,'%s','%s','2026-%02d-%02d',%d.%02d,%s,%s,'%s')", i,
+                      names[i % 6], i % 3, credit ? "T" : "F", credit ? "1" : "", 1 + i % 12, 1 + i % 28,
+                      (i * 7919) % 2000000, i % 100, cash ? ("'P" + std::to_string(100000 + i) + "'").c_str() : "NULL",
+                      cash ? "'/26'" : "NULL", i % 50 == 0 ? "T" : "F");
+        sql += row;
+        if (i % 2000 == 0 || i == rows) {
+            exec(h, sql);
+            sql.clear();
+        }
+    }
+}
+
 } // namespace bench

@@ -130,4 +130,14 @@ Digest digestQt(QSqlDatabase& db, const std::string& table);
 void printLine(const std::string& label, const std::string& value);
 std::string fixed(double v, int decimals);
 
+// ---- The invoice list (invoice headers of the company database) -----------------------------
+
+/// The list date the invoice list benchmarks print in their reports.
+extern const char* const kListDate;
+/// The invoice list's query for invoices 1 .. rows (final invoices, payment method named).
+std::string invoiceListQuery(int rows);
+/// Fills FIZMOD and SZLAFEJ of a company database with invoices 1 .. rows (cash, transfer and
+/// cash-on-delivery, credit notes, cancelled ones, names with accents and markup characters).
+void fillInvoiceHeaders(MYSQL* h, int rows);
+
 } // namespace bench

@@ -9,6 +9,7 @@
 //
 //   bench_report [--rows=N (100000)] [--reps=N (5)] [--smoke]
 #include "BenchSupport.h"
+#include "InvoiceListReport.h"
 
 #include "CodePage.h"
 #include "CompanyDatabases.h"
@@ -36,56 +37,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const kToday = "2026.12.17";
-
-std::string queryText(int rows) {
-    return "select F.SZLASZAM, F.PNEV1, F.FIZMOD, F.SZLAKELT, "
-           "if(F.JOVAIRAS = 'T' and F.STORNOKOD = '1', -F.SZBRUTTO, F.SZBRUTTO) as SZBRUTTO, "
-           "concat(ifnull(F.PNZBSZ, ''), ifnull(F.PNZBSZPER, '')) as PNZBSZ, F.SZLAJEL, F.STORNO, M.MEGN "
-           "from SZLAFEJ F left outer join FIZMOD M on M.FIZKOD = F.FIZMOD "
-           "where F.SZLASZAM between 1 and " + std::to_string(rows) + " and F.SZLAJEL = 1 order by 1";
-}
-
-void fill(MYSQL* h, int rows) {
-    exec(h, "insert into FIZMOD values ('0', 'Átutalás'), ('1', 'Készpénz'), ('2', 'Utánvét')");
-    const char* names[] = {"Árvíztűrő Kft.", "Tükörfúró Bt.", "Őszibarack Zrt.", "Üvegező és Társa", "Kovács \"és\" Fia",
-                           "Szép & Jó <Kft>"};
-    std::string sql;
-    for (int i = 1; i <= rows; ++i) {
-        if (sql.empty())
-            sql = "insert into SZLAFEJ (SZLAJEL, SZLASZAM, PNEV1, FIZMOD, JOVAIRAS, STORNOKOD, SZLAKELT, SZBRUTTO, "
-                  "PNZBSZ, PNZBSZPER, STORNO) values ";
-        else
-            sql += ',';
-        const bool cash = i % 3 == 1, credit = i % 25 == 0;
-        char row[320];
-        std::snprintf(row, sizeof row, "(1,%d,'%s',%d,'%s','%s','2026-%02d-%02d',%d.%02d,%s,%s,'%s')", i,
-                      names[i % 6], i % 3, credit ? "T" : "F", credit ? "1" : "", 1 + i % 12, 1 + i % 28,
-                      (i * 7919) % 2000000, i % 100, cash ? ("'P" + std::to_string(100000 + i) + "'").c_str() : "NULL",
-                      cash ? "'/26'" : "NULL", i % 50 == 0 ? "T" : "F");
-        sql += row;
-        if (i % 2000 == 0 || i == rows) {
-            exec(h, sql);
-            sql.clear();
-        }
-    }
-}
-
-/// The invoice list report as the list screen builds it.
-struct InvoiceList {
-    reports::DataSource source;
-    reports::Report report{QStringLiteral("Szamla"), &source};
-
-    InvoiceList(Dataset* rows, int count) {
-        source.dataset = rows;
-        source.currencyFields = {QStringLiteral("SZBRUTTO")};
-        reports::InvoiceListOptions options;
-        options.from = 1, options.to = count;
-        options.listDate = QDate::fromString(QString::fromLatin1(kToday), QStringLiteral("yyyy.MM.dd"));
-        reports::buildInvoiceList(report, source, options);
-    }
-};
-
 /// The bare loop: the same query and bytes by hand.
 class BareList {
 public:
@@ -111,9 +62,9 @@ public:
         value("WFSzlaig", std::to_string(rows));
         value("WFTipus", "Véglegesített számla");
         value("WFsorrend", "Számla szám sorrendben");
-        value("WFkelte", kToday);
+        value("WFkelte", kListDate);
         line("</HEADER>");
-        const std::string q = queryText(rows);
+        const std::string q = invoiceListQuery(rows);
         if (a.mysql_query(h, q.c_str()) != 0) throw std::runtime_error("query failed");
         MYSQL_RES* res = a.mysql_store_result(h);
         if (!res) throw std::runtime_error("no result");
@@ -211,7 +162,7 @@ int main(int argc, char** argv) {
         companydb::runScript(database.db(), QStringLiteral(BILVORA_SOURCE_DIR "/data"), companydb::kCreateScript);
         companydb::runScript(database.db(), QStringLiteral(BILVORA_SOURCE_DIR "/data"), companydb::kIndexScript);
         MYSQL* h = database.handle();
-        fill(h, rows);
+        fillInvoiceHeaders(h, rows);
         BareList bare;
         const std::string barePath = dir.filePath(QStringLiteral("bare.xml")).toStdString();
 
@@ -219,7 +170,7 @@ int main(int argc, char** argv) {
             const auto start = Clock::now();
             TUniSQLQuery query;
             query.setDatabase(&database.db());
-            query.setSQL(QString::fromStdString(queryText(rows)));
+            query.setSQL(QString::fromStdString(invoiceListQuery(rows)));
             query.open();
             InvoiceList list(&query, rows);
             QString error;

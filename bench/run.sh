@@ -21,6 +21,7 @@
 #   posting: invoices=10000 seconds=S ratio=R   (the posting export against the bare loop)
 #   layout_read: bytes=B elements=N ratio=R scaling=S   (scaling about 1: reading is linear)
 #   report: rows=100000 ratio=R   (the invoice list's report data file against the bare loop)
+#   listerv: rows=100000 pages=N first_page_ms=M bytes_per_element=B   (the previewer's rendering)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -107,6 +108,11 @@ if [ -x "$bin/bench_report" ]; then
   echo "== report writer =="
   "$bin/bench_report" | tee "$work/report.out" || rc=$?
 fi
+if [ -x "$bin/bench_listerv" ]; then
+  echo
+  echo "== report previewer =="
+  "$bin/bench_listerv" | tee "$work/listerv.out" || rc=$?
+fi
 echo
 echo "== summary =="
 grep -E '^(read|posting): ' "$work/speed.out" || echo "read: trimmed_ratio=n/a warm_ratio=n/a qt_ratio=n/a
@@ -120,4 +126,6 @@ grep -E '^posting: invoices=' "$work/posting_export.out" 2>/dev/null ||
   echo "posting: invoices=10000 seconds=n/a ratio=n/a"
 grep -E '^layout_read: ' "$work/layout_read.out" 2>/dev/null || echo "layout_read: bytes=n/a elements=n/a ratio=n/a scaling=n/a"
 grep -E '^report: ' "$work/report.out" 2>/dev/null || echo "report: rows=100000 ratio=n/a"
+grep -E '^listerv: ' "$work/listerv.out" 2>/dev/null ||
+  echo "listerv: rows=100000 pages=n/a first_page_ms=n/a bytes_per_element=n/a"
 exit $rc

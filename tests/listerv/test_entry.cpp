@@ -29,6 +29,9 @@ TEST(ReportEntry, FindsTheLayoutOfADataFileInAnyCapitalisation) {
     ReportFiles f = reportFilesFor(QStringLiteral("/tmp/x/szamla.xml"), first.path());
     EXPECT_EQ(f.layout, first.filePath(QStringLiteral("Szamla.frm")));
     EXPECT_EQ(f.fieldList, first.filePath(QStringLiteral("Szamla.Def")));
+    testsupport::writeFile(first.filePath(QStringLiteral("Szamla.xml")), "<REPORT>\r\n</REPORT>\r\n");
+    EXPECT_EQ(reportFilesFor(first.filePath(QStringLiteral("szamla.XML")), first.path()).data,
+              first.filePath(QStringLiteral("Szamla.xml")));
     ReportLayout layout;
     QString error;
     ASSERT_TRUE(loadReportLayout(f, layout, &error)) << error.toStdString();
@@ -49,7 +52,7 @@ TEST(ReportEntry, FindsTheLayoutOfADataFileInAnyCapitalisation) {
     // A field list without its layout fails too.
     QFile::remove(first.filePath(QStringLiteral("Szamla.frm")));
     EXPECT_FALSE(loadReportLayout(ReportFiles{first.filePath(QStringLiteral("Szamla.FRM")),
-                                              first.filePath(QStringLiteral("Szamla.Def"))}, layout, &error));
+                                              first.filePath(QStringLiteral("Szamla.Def")), {}}, layout, &error));
 }
 
 TEST(ReportEntry, SettingsFileAndItsDefaults) {

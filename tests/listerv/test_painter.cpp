@@ -51,6 +51,9 @@ TEST(PagePainter, AlignmentWrapMarkAndPens) {
     EXPECT_LT(left.box.left(), 10 * 4 + 8);
     EXPECT_GT(right.box.right(), 110 * 4 - 8);
     EXPECT_LE(right.box.right(), 110 * 4 + 1);
+    // A centred text stands in the middle of its box.
+    const Ink centre = paintOne([](TFtPreview& d) { d.AddText(QStringLiteral("1234"), 'C', false, 10, 10, 110, 20); });
+    EXPECT_NEAR((centre.box.left() + centre.box.right()) / 2.0, 60 * 4, 6);
     EXPECT_FALSE(left.blue);
 
     // A text wider than its box is drawn from the left even when right-aligned.

@@ -131,6 +131,13 @@ TEST(ReportRenderer, ValuesPersistUnknownFieldsStayAndPageNumbersAreRightAligned
     EXPECT_TRUE(p3.contains(QStringLiteral("0.00")));
     EXPECT_FALSE(p3.contains(QStringLiteral("12 345.00")));
     EXPECT_TRUE(p3.contains(QStringLiteral("[SZLASZAM]")));
+    // A field caption with a format after the name is printed as it stands.
+    ReportLayout formatted = layout;
+    formatted.bands[2].elements.push_back(text(QStringLiteral("[WField5]Ft"), 500));
+    TFtPreview docF;
+    ReportRenderer rF(formatted, docF);
+    rF.renderBytes(details(1, 1, true));
+    EXPECT_TRUE(findText(docF, 0, QStringLiteral("[WField5]Ft")));
     EXPECT_EQ(r.value(QStringLiteral("wfield5")), QStringLiteral("0.00"));
     // The page header repeats only on the first page; its page number there is "   1".
     EXPECT_TRUE(findText(doc, 0, QStringLiteral("   1")));

@@ -18,9 +18,16 @@ void TFtPreview::BeginDocument(const QString& file, const QString& folder) {
     if (events.status) events.status(QStringLiteral("Feldolgozás..."));
 }
 
+void TFtPreview::closePage() {
+    if (pages_.empty()) return;
+    sortPage(pages_.back());
+    // A finished page keeps no spare room: a long report holds hundreds of thousands of elements.
+    pages_.back().elements.shrink_to_fit();
+}
+
 void TFtPreview::NewPage() {
     if (stop) return;
-    if (!pages_.empty()) sortPage(pages_.back());
+    closePage();
     pages_.emplace_back();
     const int count = int(pages_.size());
     if (events.pageField) events.pageField(currentPage + 1, count);
@@ -63,7 +70,7 @@ void TFtPreview::AddText(const QString& text, char alignment, bool wrap, double 
 }
 
 void TFtPreview::EndDocument() {
-    if (!pages_.empty()) sortPage(pages_.back());
+    closePage();
     if (events.status) events.status(QStringLiteral("Feldolgozva."));
     if (currentPage < 0 && !pages_.empty()) {
         currentPage = 0;

@@ -119,6 +119,7 @@ public:
 
 private:
     void add(TElem&& e);
+    void closePage();
     void addShape(ElemKind kind, double x1, double y1, double x2, double y2);
 
     std::vector<TPage> pages_;

@@ -53,6 +53,7 @@ ReportFiles reportFilesFor(const QString& dataFile, const QString& folder, const
         if (QFileInfo::exists(second)) files.layout = second;
     }
     files.fieldList = fieldListFor(files.layout);
+    files.data = dataFile.isEmpty() ? QString() : findFile(dataFile);
     return files;
 }
 

@@ -26,6 +26,7 @@ ListervSettings readListervSettings(const QString& folder = {});
 struct ReportFiles {
     QString layout;     ///< the ".FRM" file
     QString fieldList;  ///< the ".DEF" file
+    QString data;       ///< the data file, found in any capitalisation
 };
 
 /// The data file's name without folder, up to its first ".", + ".FRM", looked up without regard

@@ -86,8 +86,8 @@ int runReport(const QStringList& args) {
         return 1;
     }
     if (args.value(3).compare(QLatin1String("PRINT"), Qt::CaseInsensitive) == 0)
-        return runReportPrint(layout, dataFile, settings);
-    return runPreview(layout, dataFile, settings);
+        return runReportPrint(layout, files.data, settings);
+    return runPreview(layout, files.data, settings);
 }
 
 } // namespace
