@@ -355,4 +355,27 @@ TEST_F(EditorWindow, ReportShowsTheDataFileWithThisLayoutAndThenTheEditorCloses)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(EditorWindow, EditingASelectedTextGivesTheOtherSelectedItsSizeFontAndMove) {
+    auto& items = window->layout().bands[1];
+    window->action(QStringLiteral("FixSzoveg"))->trigger();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(300, canvas->bandTop(1) + 10));
+    ASSERT_EQ(items.elements.size(), 2u);
+    EXPECT_EQ(items.elements[1].caption, "TXT1");
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, at(1, 0, {50, 10}));
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, at(1, 1, {40, 10}));
+    onNextDialog([](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "Fix szöveg");
+        w->findChild<QSpinBox*>(QStringLiteral("SEXpoz"))->setValue(320); // 20 to the right
+        w->findChild<QSpinBox*>(QStringLiteral("SESzelesseg"))->setValue(150);
+        w->findChild<QSpinBox*>(QStringLiteral("SEBetuMeret"))->setValue(14);
+        w->findChild<QPushButton*>(QStringLiteral("BitBtnOK"))->click();
+    });
+    QTest::mouseClick(canvas, Qt::RightButton, {}, at(1, 1, {40, 10}));
+    EXPECT_EQ(items.elements[1].left, 320);
+    EXPECT_EQ(items.elements[0].left, 30);
+    EXPECT_EQ(items.elements[0].width, 150);
+    EXPECT_EQ(items.elements[0].font.size, 14);
+    EXPECT_EQ(items.elements[0].caption, "[SZLASZAM]");
+}
+
 } // namespace
