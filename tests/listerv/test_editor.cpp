@@ -378,4 +378,15 @@ TEST_F(EditorWindow, EditingASelectedTextGivesTheOtherSelectedItsSizeFontAndMove
     EXPECT_EQ(items.elements[0].caption, "[SZLASZAM]");
 }
 
+TEST_F(EditorWindow, AFileThatCannotBeOpenedIsReportedAndNotSavedOver) {
+    EXPECT_FALSE(window->open(path(QStringLiteral("NINCS.FRM"))));
+    EXPECT_TRUE(prompts.wasAsked(QStringLiteral("NINCS.DEF"))); // the field list is read first
+    EXPECT_TRUE(window->fileName().isEmpty());
+    // A field list that exists without its layout: the layout is not replaced by a save either.
+    ASSERT_TRUE(QFile::rename(path(QStringLiteral("Lista.frm")), path(QStringLiteral("Masik.frm"))));
+    EXPECT_FALSE(window->open(path(QStringLiteral("LISTA.DEF"))));
+    EXPECT_TRUE(window->fileName().isEmpty());
+    EXPECT_EQ(window->windowTitle(), "Report formátum szerkesztő");
+}
+
 } // namespace

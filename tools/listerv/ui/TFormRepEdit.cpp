@@ -152,7 +152,12 @@ bool TFormRepEdit::open(const QString& chosen) {
     const bool ok = openEditorFiles(files, layout_, scale_, &error);
     action(layout_.portrait ? QStringLiteral("A4allo") : QStringLiteral("A4fekvo"))->setChecked(true);
     changed();
-    if (!ok) prompt::error(QStringLiteral("HIBA!"), error);
+    if (!ok) {
+        // Nothing stays under that name: a save must not put a partly read layout in its place.
+        file_.clear();
+        updateCaption();
+        prompt::error(QStringLiteral("HIBA!"), error);
+    }
     return ok;
 }
 
