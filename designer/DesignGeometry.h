@@ -24,12 +24,13 @@ Grip gripAt(const QRect& box, const QPoint& local, int zone, bool horizontal = t
 bool dragEdge(QRect& box, Grip grip, int delta);
 
 /// The box a click hits: a thin line gets a few pixels more on each side so that it can be taken.
-inline QRect hitBox(const QRect& box, bool line) { return line ? box.adjusted(-2, -2, 2, 2) : box; }
+inline QRect hitBox(const QRect& box, bool line) {
+    return line ? box.adjusted(-2, -2, 2, 2) : box;
+}
 
 /// The one-element clipboard of an editor: a copy of one element, pasted onto another by the
 /// editor's own rule.
-template <class Element>
-struct Clipboard {
+template <class Element> struct Clipboard {
     std::optional<Element> element;
     bool empty() const { return !element.has_value(); }
     void copy(const Element& e) { element = e; }

@@ -22,13 +22,15 @@ void BandCanvas::relayout() {
 
 int BandCanvas::bandTop(int index) const {
     int y = kTopMargin;
-    for (int i = 0; i < index && i < bandCount(); ++i) y += bandHeight(i);
+    for (int i = 0; i < index && i < bandCount(); ++i)
+        y += bandHeight(i);
     return y;
 }
 
 int BandCanvas::totalWidth() const {
     int w = 645;
-    for (int i = 0; i < bandCount(); ++i) w = std::max(w, bandWidth(i));
+    for (int i = 0; i < bandCount(); ++i)
+        w = std::max(w, bandWidth(i));
     return w;
 }
 
@@ -100,8 +102,10 @@ void BandCanvas::mousePressEvent(QMouseEvent* event) {
     const QPoint local = elementLocal(s, pos);
     const int hit = elementAt(s, local);
     if (event->button() == Qt::RightButton) {
-        if (hit >= 0) emit elementDialogRequested(s, hit);
-        else emit sectionDialogRequested(s);
+        if (hit >= 0)
+            emit elementDialogRequested(s, hit);
+        else
+            emit sectionDialogRequested(s);
         return;
     }
     if (event->button() != Qt::LeftButton) return;

@@ -20,8 +20,8 @@
 namespace designer {
 
 struct CanvasRules {
-    int edgeZone = 6;      ///< pixels of an element's edge that resize instead of move
-    int bandEdgeZone = 6;  ///< pixels above a band's bottom edge that change its height
+    int edgeZone = 6;     ///< pixels of an element's edge that resize instead of move
+    int bandEdgeZone = 6; ///< pixels above a band's bottom edge that change its height
     int minBandHeight = 6;
     bool selectedDragMovesGroup = false; ///< a plain drag of a selected element moves every selected one
 };

@@ -22,7 +22,8 @@ namespace {
 
 int roleOf(const QString& caption) {
     // A report line's thickness is its box's height.
-    if (caption.startsWith(QStringLiteral("Magasság")) || caption.startsWith(QStringLiteral("Vastagság"))) return 0;
+    if (caption.startsWith(QStringLiteral("Magasság")) || caption.startsWith(QStringLiteral("Vastagság")))
+        return 0;
     if (caption.startsWith(QStringLiteral("Szélesség"))) return 1;
     if (caption.startsWith(QStringLiteral("X "))) return 2;
     return 3;
@@ -43,7 +44,10 @@ void ElementDialogFrame::addGeometry(const QList<std::pair<QString, Range>>& fie
         auto* spin = new QSpinBox(this);
         spin->setRange(range.min, range.max);
         const int role = roleOf(caption);
-        const int value = role == 0 ? original_.height() : role == 1 ? original_.width() : role == 2 ? original_.x() : original_.y();
+        const int value = role == 0   ? original_.height()
+                          : role == 1 ? original_.width()
+                          : role == 2 ? original_.x()
+                                      : original_.y();
         spin->setValue(value);
         shown_ << spin->value();
         static const char* names[] = {"SEMagassag", "SESzelesseg", "SEXpoz", "SEYpoz"};
@@ -61,8 +65,9 @@ void ElementDialogFrame::addFontFields(const FontChoice& font, int maxSize) {
     fontName_ = new QComboBox(box);
     fontName_->setObjectName(QStringLiteral("CBBetuNev"));
     fontName_->setEditable(true);
-    fontName_->addItems({QStringLiteral("Arial"), QStringLiteral("Times New Roman"), QStringLiteral("Courier New"),
-                         QStringLiteral("Helvetica"), QStringLiteral("Courier")});
+    fontName_->addItems({QStringLiteral("Arial"), QStringLiteral("Times New Roman"),
+                         QStringLiteral("Courier New"), QStringLiteral("Helvetica"),
+                         QStringLiteral("Courier")});
     fontName_->setCurrentText(font.name);
     fontSize_ = new QSpinBox(box);
     fontSize_->setObjectName(QStringLiteral("SEBetuMeret"));
@@ -104,10 +109,18 @@ QRect ElementDialogFrame::editedBox() const {
         const int v = geometry_[i]->value();
         if (keepUntouched_ && v == shown_[i]) continue;
         switch (geometryRole_[i]) {
-        case 0: box.setHeight(v); break;
-        case 1: box.setWidth(v); break;
-        case 2: box.moveLeft(v); break;
-        default: box.moveTop(v); break;
+        case 0:
+            box.setHeight(v);
+            break;
+        case 1:
+            box.setWidth(v);
+            break;
+        case 2:
+            box.moveLeft(v);
+            break;
+        default:
+            box.moveTop(v);
+            break;
         }
     }
     return box;

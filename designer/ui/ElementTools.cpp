@@ -7,8 +7,11 @@ namespace designer {
 
 QList<QAction*> addElementTools(QToolBar* bar, const std::function<void(Tool)>& choose) {
     auto* group = new QActionGroup(bar);
-    const std::pair<const char*, const char*> tools[] = {
-        {"FixSzoveg", "Fix szöveg"}, {"Adat", "Adat"}, {"Kep", "Kép"}, {"Vonal", "Vonal"}, {"Semmi", "Semmi"}};
+    const std::pair<const char*, const char*> tools[] = {{"FixSzoveg", "Fix szöveg"},
+                                                         {"Adat", "Adat"},
+                                                         {"Kep", "Kép"},
+                                                         {"Vonal", "Vonal"},
+                                                         {"Semmi", "Semmi"}};
     QList<QAction*> actions;
     for (int i = 0; i < 5; ++i) {
         QAction* a = bar->addAction(QString::fromUtf8(tools[i].second));

@@ -7,8 +7,8 @@
 #include "Scripted.h"
 #include "TFormPreview.h"
 #include "TFormRepEdit.h"
-#include "TFormRepFejezetek.h"
 #include "TFormRepElem.h"
+#include "TFormRepFejezetek.h"
 #include "TemplateReader.h"
 
 #include <QAction>
@@ -40,18 +40,23 @@ const QString kLayoutText = QStringLiteral(
     "  page-master-name=\"PAGE0\"\r\n  page-height=\"210MM\"\r\n  page-width=\"380MM\">\r\n"
     "</simple-page-master>\r\n</layout-master-set>\r\n<page-sequence>\r\n"
     "<sequence-specification-single page-master-name=\"PAGE0\">\r\n<flow section-name=\"xsl-body\">\r\n"
-    "<block ID=\"Fejléc\" left=\"0\" top=\"2\" height=\"60\" width=\"1000\" minspace=\"30\" border-width=\"2\">\r\n"
+    "<block ID=\"Fejléc\" left=\"0\" top=\"2\" height=\"60\" width=\"1000\" minspace=\"30\" "
+    "border-width=\"2\">\r\n"
     "<block left=\"10\" top=\"4\" height=\"20\" width=\"300\" word-wrap=\"I\" border-width=\"1\">\r\n"
-    "<inline-sequence font-family=\"Arial\" font-size=\"12\" font-style=\"italic\" font-decoration=\"underline\" "
+    "<inline-sequence font-family=\"Arial\" font-size=\"12\" font-style=\"italic\" "
+    "font-decoration=\"underline\" "
     "font-wight=\"bold\" text-align=\"right\">\r\n"
     "Számlák listája – őszi ÁRVÍZTŰRŐ\r\n</inline-sequence>\r\n</block>\r\n"
     "<block left=\"320\" top=\"4\" height=\"20\" width=\"100\" word-wrap=\"N\" border-width=\"0\">\r\n"
     "<inline-sequence font-family=\"Courier New\" font-size=\"9\" text-align=\"left\">\r\n"
     "[WField1]Ft\r\n</inline-sequence>\r\n</block>\r\n"
-    "<block left=\"500\" top=\"0\" height=\"40\" width=\"80\">\r\n<inline-graphic href=\"logo.bmp\"/>\r\n</block>\r\n"
-    "<block left=\"0\" top=\"50\" height=\"2\" width=\"645\">\r\n<inline-rule length=\"645\" width=\"2\"/>\r\n</block>\r\n"
+    "<block left=\"500\" top=\"0\" height=\"40\" width=\"80\">\r\n<inline-graphic "
+    "href=\"logo.bmp\"/>\r\n</block>\r\n"
+    "<block left=\"0\" top=\"50\" height=\"2\" width=\"645\">\r\n<inline-rule length=\"645\" "
+    "width=\"2\"/>\r\n</block>\r\n"
     "</block>\r\n"
-    "<block ID=\"Tétel\" left=\"0\" top=\"62\" height=\"40\" width=\"1000\" minspace=\"0\" border-width=\"0\">\r\n"
+    "<block ID=\"Tétel\" left=\"0\" top=\"62\" height=\"40\" width=\"1000\" minspace=\"0\" "
+    "border-width=\"0\">\r\n"
     "<block left=\"10\" top=\"10\" height=\"20\" width=\"200\" word-wrap=\"N\" border-width=\"0\">\r\n"
     "<inline-sequence font-family=\"Arial\" font-size=\"10\" text-align=\"center\">\r\n"
     "[SZLASZAM]\r\n</inline-sequence>\r\n</block>\r\n</block>\r\n"
@@ -95,14 +100,16 @@ protected:
 };
 
 TEST_F(EditorFolder, OpeningTheFieldListReadsItThenTheLayoutInAnyCapitalisation) {
-    for (const QString& chosen : {QStringLiteral("LISTA.DEF"), QStringLiteral("lista.frm"), QStringLiteral("LISTA.FRM")}) {
+    for (const QString& chosen :
+         {QStringLiteral("LISTA.DEF"), QStringLiteral("lista.frm"), QStringLiteral("LISTA.FRM")}) {
         const EditorFiles files = editorFilesFor(path(chosen));
         EXPECT_EQ(files.layout, path(QStringLiteral("Lista.frm"))) << chosen.toStdString();
         EXPECT_EQ(files.fieldList, path(QStringLiteral("Lista.def"))) << chosen.toStdString();
         ReportLayout l;
         QString error;
         ASSERT_TRUE(openEditorFiles(files, l, {}, &error)) << error.toStdString();
-        EXPECT_EQ(l.fields, QStringList({QStringLiteral("[WField1]"), QStringLiteral("[SZLASZAM]"), QStringLiteral("[Vevő]")}));
+        EXPECT_EQ(l.fields, QStringList({QStringLiteral("[WField1]"), QStringLiteral("[SZLASZAM]"),
+                                         QStringLiteral("[Vevő]")}));
         ASSERT_EQ(l.bands.size(), 2u);
         EXPECT_EQ(l.bands[0].elements.size(), 4u);
         EXPECT_FALSE(l.portrait);
@@ -120,13 +127,15 @@ TEST_F(EditorFolder, SavedUnchangedAtAnyZoomGivesTheSameBytesAndTheWindowFactorI
         TemplateScale scale;
         int zoom;
     };
-    const Case cases[] = {{{1.0, 1.0}, 1}, {{1.0, 1.0}, 3}, {{1.0, 1.0}, 4}, {{1.5, 1.25}, 1}, {{1.5, 1.25}, 3}};
+    const Case cases[] = {
+        {{1.0, 1.0}, 1}, {{1.0, 1.0}, 3}, {{1.0, 1.0}, 4}, {{1.5, 1.25}, 1}, {{1.5, 1.25}, 3}};
     for (const Case& c : cases) {
         TFormRepEdit window(c.scale, dir.path());
         ASSERT_TRUE(window.open(path(QStringLiteral("lista.def"))));
         const int height = window.layout().bands[0].height;
         EXPECT_EQ(height, static_cast<int>(std::lround(60 * c.scale.geometry)));
-        for (int z = 1; z < c.zoom; ++z) window.action(QStringLiteral("Nagyitas"))->trigger();
+        for (int z = 1; z < c.zoom; ++z)
+            window.action(QStringLiteral("Nagyitas"))->trigger();
         EXPECT_EQ(window.zoom(), c.zoom);
         EXPECT_EQ(window.layout().bands[0].height, height * c.zoom);
         const QString copy = path(QStringLiteral("MASOLAT.frm"));
@@ -219,7 +228,8 @@ TEST_F(EditorWindow, AddMoveSelectEditAndSaveADataField) {
     QTest::mouseClick(canvas, Qt::LeftButton, {}, bandTop + QPoint(400, 10));
     ASSERT_EQ(items.elements.size(), 2u);
     EXPECT_EQ(items.elements[1].caption, "[M1]");
-    EXPECT_EQ(QRect(items.elements[1].left, items.elements[1].top, items.elements[1].width, items.elements[1].height),
+    EXPECT_EQ(QRect(items.elements[1].left, items.elements[1].top, items.elements[1].width,
+                    items.elements[1].height),
               QRect(400, 10, 80, 20));
     EXPECT_FALSE(canvas->tool().has_value());
     EXPECT_TRUE(window->action(QStringLiteral("Semmi"))->isChecked());
@@ -310,7 +320,8 @@ TEST_F(EditorWindow, DialogsShowZoomOneAndPageOrientationSetsTheWidths) {
 
 TEST_F(EditorWindow, ChaptersInsertUpToTenBandsAndKeepTheLast) {
     window->action(QStringLiteral("EgerHasznalat"))->trigger();
-    for (const char* line : {"Jobb oldali egérgomb: Tulajdonságok", "Bal oldali egér gomb + egér mozgatás: Mozgatás, átméretezés",
+    for (const char* line : {"Jobb oldali egérgomb: Tulajdonságok",
+                             "Bal oldali egér gomb + egér mozgatás: Mozgatás, átméretezés",
                              "  (Ha \"kijelölt\" akkor a mozgatás az összes kijelöltre vonatkozik)",
                              "Shift + Bal oldali egér gomb: Kijelölés"})
         EXPECT_TRUE(prompts.wasAsked(QString::fromUtf8(line))) << line;
@@ -328,7 +339,8 @@ TEST_F(EditorWindow, ChaptersInsertUpToTenBandsAndKeepTheLast) {
     chapters.insertAt(1);
     EXPECT_EQ(layout.bands.size(), 10u);
     EXPECT_TRUE(prompts.wasAsked(QStringLiteral("Legfeljebb 10")));
-    for (int i = 0; i < 12; ++i) chapters.removeCurrent();
+    for (int i = 0; i < 12; ++i)
+        chapters.removeCurrent();
     EXPECT_EQ(layout.bands.size(), 1u);
 }
 

@@ -23,7 +23,9 @@ private:
     QString text_;
 };
 
-int unscaled(int value, double factor) { return factor > 0 ? static_cast<int>(std::lround(value / factor)) : value; }
+int unscaled(int value, double factor) {
+    return factor > 0 ? static_cast<int>(std::lround(value / factor)) : value;
+}
 
 QString borderPart(int width) {
     return QStringLiteral("border-width=\"%1\">").arg(width > 0 ? width : 0);
@@ -53,7 +55,8 @@ void writeElement(Lines& out, const LayoutElement& e, const TemplateScale& scale
         out.line(QStringLiteral("<inline-rule length=\"%1\" width=\"%2\"/>").arg(e.width).arg(e.height));
         break;
     default: {
-        out.line(box + QStringLiteral(" word-wrap=\"%1\" ").arg(e.wordWrap ? QLatin1Char('I') : QLatin1Char('N')) +
+        out.line(box +
+                 QStringLiteral(" word-wrap=\"%1\" ").arg(e.wordWrap ? QLatin1Char('I') : QLatin1Char('N')) +
                  borderPart(e.borderWidth));
         QString seq = QStringLiteral("<inline-sequence font-family=\"%1\" font-size=\"%2\" ")
                           .arg(quoted(e.font.name))
@@ -74,7 +77,8 @@ void writeElement(Lines& out, const LayoutElement& e, const TemplateScale& scale
 }
 
 QString cannotWrite(const QFileDevice& file) {
-    return QStringLiteral("A(z) %1 fájl nem írható: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+    return QStringLiteral("A(z) %1 fájl nem írható: %2")
+        .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
 }
 
 } // namespace
@@ -91,13 +95,15 @@ QByteArray editorLayoutBytes(const ReportLayout& layout, const TemplateScale& sc
         out.line(QStringLiteral("  page-height=\"210MM\""));
         out.line(QStringLiteral("  page-width=\"380MM\">"));
     }
-    for (const char* l : {"</simple-page-master>", "</layout-master-set>", "<page-sequence>",
-                          "<sequence-specification-single page-master-name=\"PAGE0\">", "<flow section-name=\"xsl-body\">"})
+    for (const char* l :
+         {"</simple-page-master>", "</layout-master-set>", "<page-sequence>",
+          "<sequence-specification-single page-master-name=\"PAGE0\">", "<flow section-name=\"xsl-body\">"})
         out.line(QLatin1String(l));
     const auto g = [&](int v) { return unscaled(v, scale.geometry); };
     for (const LayoutBand& b : layout.bands) {
         if (b.name.isEmpty() || b.name == QLatin1String("MEZOK")) continue;
-        out.line(QStringLiteral("<block ID=\"%1\" left=\"%2\" top=\"%3\" height=\"%4\" width=\"%5\" minspace=\"%6\" ")
+        out.line(QStringLiteral(
+                     "<block ID=\"%1\" left=\"%2\" top=\"%3\" height=\"%4\" width=\"%5\" minspace=\"%6\" ")
                      .arg(quoted(b.name))
                      .arg(g(b.left))
                      .arg(g(b.top))
@@ -105,7 +111,8 @@ QByteArray editorLayoutBytes(const ReportLayout& layout, const TemplateScale& sc
                      .arg(g(b.width))
                      .arg(b.minSpace) +
                  borderPart(b.borderWidth));
-        for (const LayoutElement& e : b.elements) writeElement(out, e, scale);
+        for (const LayoutElement& e : b.elements)
+            writeElement(out, e, scale);
         out.line(QStringLiteral("</block>"));
     }
     for (const char* l : {"</flow>", "</sequence-specification-single>", "</page-sequence>", "</root>"})
@@ -118,7 +125,8 @@ QByteArray fieldListBytes(const QStringList& fields) {
     out.line(QStringLiteral("<?xml version=\"1.0\"?>"));
     out.line(QStringLiteral("<MEZOK>"));
     QString items;
-    for (const QString& f : fields) items += f + QLatin1Char(',');
+    for (const QString& f : fields)
+        items += f + QLatin1Char(',');
     out.line(items);
     out.line(QStringLiteral("</MEZOK>"));
     return out.bytes();

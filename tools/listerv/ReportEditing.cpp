@@ -8,10 +8,14 @@ namespace listerv {
 
 namespace {
 
-int times(int v, int mul, int div) { return div != 0 ? v * mul / div : v; }
+int times(int v, int mul, int div) {
+    return div != 0 ? v * mul / div : v;
+}
 
 /// `name` with the upper-cased `from` extension replaced by `to`, and the rest as chosen.
-QString beside(const QString& name, int at, const char* to) { return name.left(at) + QLatin1String(to); }
+QString beside(const QString& name, int at, const char* to) {
+    return name.left(at) + QLatin1String(to);
+}
 
 } // namespace
 
@@ -39,7 +43,8 @@ EditorFiles editorFilesFor(const QString& chosen) {
     return f;
 }
 
-bool openEditorFiles(const EditorFiles& files, ReportLayout& layout, const TemplateScale& scale, QString* error) {
+bool openEditorFiles(const EditorFiles& files, ReportLayout& layout, const TemplateScale& scale,
+                     QString* error) {
     layout.clear();
     if (!files.fieldList.isEmpty() && !readFieldList(files.fieldList, layout, error)) return false;
     const bool ok = readLayout(files.layout, layout, error, scale);
@@ -76,7 +81,8 @@ void rezoom(ReportLayout& layout, int oldZoom, int newZoom) {
     for (LayoutBand& b : layout.bands) {
         b.height = times(b.height, newZoom, oldZoom);
         b.width = times(b.width, newZoom, oldZoom);
-        for (LayoutElement& e : b.elements) e = zoomed(e, oldZoom, newZoom);
+        for (LayoutElement& e : b.elements)
+            e = zoomed(e, oldZoom, newZoom);
     }
     restackBands(layout);
 }

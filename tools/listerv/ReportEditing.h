@@ -18,7 +18,7 @@ inline constexpr int kNewBandWidth = 645;
 inline constexpr int kNewBandHeight = 100;
 inline constexpr int kMinZoom = 1;
 inline constexpr int kMaxZoom = 4;
-inline constexpr int kStackTop = 2;          ///< pixels above the first band
+inline constexpr int kStackTop = 2; ///< pixels above the first band
 
 /// The window factor of the editor: GrSzorzo / 100, or the screen width / 800 when GrSzorzo is
 /// not above 0; the font factor FontSzorzo / 100 (1 when not above 0).
@@ -38,7 +38,8 @@ EditorFiles editorFilesFor(const QString& chosen);
 /// Empties `layout` ("A4 álló"), reads the field list (when there is one), then the layout,
 /// scaled by `scale`, and re-stacks the bands. False with a Hungarian `error` when a file cannot
 /// be opened (the layout then holds what was read before the failure).
-bool openEditorFiles(const EditorFiles& files, ReportLayout& layout, const TemplateScale& scale, QString* error);
+bool openEditorFiles(const EditorFiles& files, ReportLayout& layout, const TemplateScale& scale,
+                     QString* error);
 
 /// The names the data field dialog offers: the field list, or "[M1]", "[M2]", "[M3]" when empty.
 QStringList offeredFields(const ReportLayout& layout);

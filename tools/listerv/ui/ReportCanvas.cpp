@@ -105,7 +105,9 @@ void ReportCanvas::paintElement(QPainter& p, int band, int index) {
         p.setFont(f);
         p.setPen(Qt::black);
         int flags = Qt::AlignTop;
-        flags |= e.alignment == Align::Right ? Qt::AlignRight : e.alignment == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+        flags |= e.alignment == Align::Right    ? Qt::AlignRight
+                 : e.alignment == Align::Center ? Qt::AlignHCenter
+                                                : Qt::AlignLeft;
         if (e.wordWrap) flags |= Qt::TextWordWrap;
         p.drawText(b, flags, e.caption);
     }

@@ -33,7 +33,9 @@ protected:
     void setBandHeight(int band, int height) override { layout_.bands[band].height = height; }
     int bandWidth(int band) const override { return layout_.bands[band].width; }
     int bandBorder(int band) const override { return layout_.bands[band].borderWidth; }
-    int elementCount(int band) const override { return static_cast<int>(layout_.bands[band].elements.size()); }
+    int elementCount(int band) const override {
+        return static_cast<int>(layout_.bands[band].elements.size());
+    }
     QRect elementBox(int band, int index) const override;
     bool isLine(int band, int index) const override;
     designer::Grip elementGrip(int band, int index, const QPoint& local) const override;

@@ -25,15 +25,15 @@ namespace {
 
 const QString kTitle = QStringLiteral("Report formátum szerkesztő");
 
-const QString kMouseLegend = QStringLiteral(
-    "Jobb oldali egérgomb: Tulajdonságok\n"
-    "Bal oldali egér gomb + egér mozgatás: Mozgatás, átméretezés\n"
-    "  (Ha \"kijelölt\" akkor a mozgatás az összes kijelöltre vonatkozik)\n"
-    "Shift + Bal oldali egér gomb: Kijelölés");
+const QString kMouseLegend =
+    QStringLiteral("Jobb oldali egérgomb: Tulajdonságok\n"
+                   "Bal oldali egér gomb + egér mozgatás: Mozgatás, átméretezés\n"
+                   "  (Ha \"kijelölt\" akkor a mozgatás az összes kijelöltre vonatkozik)\n"
+                   "Shift + Bal oldali egér gomb: Kijelölés");
 
-const QString kAbout = QStringLiteral(
-    "Listerv – report formátum szerkesztő\n\n"
-    "A Bilvora listáinak (.frm) formátumát és mezőlistáját (.def) szerkeszti.");
+const QString kAbout =
+    QStringLiteral("Listerv – report formátum szerkesztő\n\n"
+                   "A Bilvora listáinak (.frm) formátumát és mezőlistáját (.def) szerkeszti.");
 
 } // namespace
 
@@ -52,12 +52,15 @@ TFormRepEdit::TFormRepEdit(const TemplateScale& scale, const QString& folder, QW
     connect(canvas_, &ReportCanvas::elementDialogRequested, this, &TFormRepEdit::editElement);
     connect(canvas_, &ReportCanvas::sectionDialogRequested, this, &TFormRepEdit::editBand);
     connect(canvas_, &ReportCanvas::changed, this, &TFormRepEdit::changed);
-    connect(canvas_, &ReportCanvas::toolUsed, this, [this] { action(QStringLiteral("Semmi"))->setChecked(true); });
+    connect(canvas_, &ReportCanvas::toolUsed, this,
+            [this] { action(QStringLiteral("Semmi"))->setChecked(true); });
     updateCaption();
     resize(1060, 760);
 }
 
-QAction* TFormRepEdit::action(const QString& name) const { return findChild<QAction*>(name); }
+QAction* TFormRepEdit::action(const QString& name) const {
+    return findChild<QAction*>(name);
+}
 
 void TFormRepEdit::buildMenus(QVBoxLayout* v) {
     auto* bar = new QMenuBar(this);
@@ -71,18 +74,20 @@ void TFormRepEdit::buildMenus(QVBoxLayout* v) {
     QAction* openAction = item(file, QStringLiteral("Megnyitas"), QStringLiteral("&Megnyitás"));
     openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(openAction, &QAction::triggered, this, [this] {
-        const QString chosen = prompt::openFile(QStringLiteral("Beolvasás"), folder_,
-                                                QStringLiteral("sablonok (*.frm *.xsl);;XSL fájlok (*.xsl);;FRM fájlok "
-                                                               "(*.frm);;DEF fájlok (*.def);;Minden fájl (*)"));
+        const QString chosen =
+            prompt::openFile(QStringLiteral("Beolvasás"), folder_,
+                             QStringLiteral("sablonok (*.frm *.xsl);;XSL fájlok (*.xsl);;FRM fájlok "
+                                            "(*.frm);;DEF fájlok (*.def);;Minden fájl (*)"));
         if (!chosen.isEmpty()) open(chosen);
     });
     QAction* saveAction = item(file, QStringLiteral("Mentes"), QStringLiteral("&Mentés"));
     saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(saveAction, &QAction::triggered, this, &TFormRepEdit::save);
-    connect(item(file, QStringLiteral("MentesMaskent"), QStringLiteral("Mentés másként..")), &QAction::triggered, this,
-            &TFormRepEdit::save);
+    connect(item(file, QStringLiteral("MentesMaskent"), QStringLiteral("Mentés másként..")),
+            &QAction::triggered, this, &TFormRepEdit::save);
     file->addSeparator();
-    connect(item(file, QStringLiteral("Kilepes"), QStringLiteral("&Kilépés")), &QAction::triggered, this, &QDialog::reject);
+    connect(item(file, QStringLiteral("Kilepes"), QStringLiteral("&Kilépés")), &QAction::triggered, this,
+            &QDialog::reject);
 
     QMenu* page = bar->addMenu(QStringLiteral("Oldal"));
     auto* pages = new QActionGroup(this);
@@ -99,7 +104,8 @@ void TFormRepEdit::buildMenus(QVBoxLayout* v) {
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     connect(item(help, QStringLiteral("Nevjegy"), QStringLiteral("Névjegy")), &QAction::triggered, this,
             [] { prompt::message(QStringLiteral("Névjegy"), kAbout); });
-    connect(item(help, QStringLiteral("EgerHasznalat"), QStringLiteral("Egér használat")), &QAction::triggered, this,
+    connect(item(help, QStringLiteral("EgerHasznalat"), QStringLiteral("Egér használat")),
+            &QAction::triggered, this,
             [] { prompt::message(QStringLiteral("Egér használat"), kMouseLegend); });
 
     QMenu* report = bar->addMenu(QStringLiteral("Report"));
@@ -119,8 +125,8 @@ void TFormRepEdit::buildMenus(QVBoxLayout* v) {
     tools->addAction(saveAction);
     tools->addSeparator();
     designer::addElementTools(tools, [this](designer::Tool t) {
-        static const std::optional<ElementKind> kinds[] = {ElementKind::Text, ElementKind::Field, ElementKind::Picture,
-                                                           ElementKind::Line, std::nullopt};
+        static const std::optional<ElementKind> kinds[] = {
+            ElementKind::Text, ElementKind::Field, ElementKind::Picture, ElementKind::Line, std::nullopt};
         canvas_->setTool(kinds[static_cast<int>(t)]);
     });
     tools->addSeparator();
@@ -173,14 +179,16 @@ void TFormRepEdit::setZoom(int zoom) {
 void TFormRepEdit::setPortrait(bool portrait) {
     setOrientation(layout_, portrait);
     if (zoom_ != 1)
-        for (LayoutBand& b : layout_.bands) b.width *= zoom_;
+        for (LayoutBand& b : layout_.bands)
+            b.width *= zoom_;
     changed();
 }
 
 bool TFormRepEdit::save() {
     setZoom(1);
     const QString proposed = file_.isEmpty() ? QDir(folder_).filePath(QStringLiteral("UJ.FRM")) : file_;
-    QString chosen = prompt::saveFile(QStringLiteral("Mentés"), proposed, QStringLiteral("FRM fájlok (*.frm)"));
+    QString chosen =
+        prompt::saveFile(QStringLiteral("Mentés"), proposed, QStringLiteral("FRM fájlok (*.frm)"));
     if (chosen.isEmpty()) return false;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".frm");
     return saveTo(chosen);
@@ -244,17 +252,21 @@ void TFormRepEdit::editBand(int band) {
     if (band < 0 || band >= static_cast<int>(layout_.bands.size())) return;
     const int zoom = zoom_;
     setZoom(1);
-    TFormRepFejezet dialog(layout_.bands[band], [this, band](int index) { editElement(band, index); }, this);
+    TFormRepFejezet dialog(
+        layout_.bands[band], [this, band](int index) { editElement(band, index); }, this);
     dialog.exec();
     setZoom(zoom);
     changed();
 }
 
 void TFormRepEdit::editChapters() {
-    TFormRepFejezetek dialog(layout_, zoom_, [this] {
-        canvas_->clearSelection();
-        changed();
-    }, this);
+    TFormRepFejezetek dialog(
+        layout_, zoom_,
+        [this] {
+            canvas_->clearSelection();
+            changed();
+        },
+        this);
     dialog.exec();
     changed();
 }
@@ -279,7 +291,8 @@ bool TFormRepEdit::handleDialogKey(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return true; // the editor has nothing to confirm: these keys never close it
-    default: return BaseDialog::handleDialogKey(event);
+    default:
+        return BaseDialog::handleDialogKey(event);
     }
 }
 

@@ -19,19 +19,27 @@ namespace {
 
 QString titleOf(ElementKind kind) {
     switch (kind) {
-    case ElementKind::Field: return QStringLiteral("Adat mező");
-    case ElementKind::Picture: return QStringLiteral("Kép");
-    case ElementKind::Line: return QStringLiteral("Vonal");
-    default: return QStringLiteral("Fix szöveg");
+    case ElementKind::Field:
+        return QStringLiteral("Adat mező");
+    case ElementKind::Picture:
+        return QStringLiteral("Kép");
+    case ElementKind::Line:
+        return QStringLiteral("Vonal");
+    default:
+        return QStringLiteral("Fix szöveg");
     }
 }
 
 QString deleteCaptionOf(ElementKind kind) {
     switch (kind) {
-    case ElementKind::Field: return QStringLiteral("Adat mező elem törlése");
-    case ElementKind::Picture: return QStringLiteral("Kép elem törlése");
-    case ElementKind::Line: return QStringLiteral("Vonal elem törlése");
-    default: return QStringLiteral("TXT elem törlése");
+    case ElementKind::Field:
+        return QStringLiteral("Adat mező elem törlése");
+    case ElementKind::Picture:
+        return QStringLiteral("Kép elem törlése");
+    case ElementKind::Line:
+        return QStringLiteral("Vonal elem törlése");
+    default:
+        return QStringLiteral("TXT elem törlése");
     }
 }
 
@@ -84,7 +92,8 @@ TFormRepElem::TFormRepElem(LayoutElement& element, ElementClipboard& clipboard, 
         browse->setObjectName(QStringLiteral("BtnTallozas"));
         browse->setAutoDefault(false);
         connect(browse, &QPushButton::clicked, this, [this, folder] {
-            const QString chosen = prompt::openFile(QStringLiteral("Kép fájl"), folder, QStringLiteral("bmp fájlok (*.bmp)"));
+            const QString chosen =
+                prompt::openFile(QStringLiteral("Kép fájl"), folder, QStringLiteral("bmp fájlok (*.bmp)"));
             if (!chosen.isEmpty()) text_->setText(chosen);
         });
         auto* row = new QHBoxLayout;
@@ -121,8 +130,11 @@ TFormRepElem::TFormRepElem(LayoutElement& element, ElementClipboard& clipboard, 
 void TFormRepElem::addAlignment() {
     align_ = new QComboBox(this);
     align_->setObjectName(QStringLiteral("CBIgazitas"));
-    align_->addItems({QStringLiteral("Balra igazitott"), QStringLiteral("Jobbra igazitott"), QStringLiteral("Középre igazitott")});
-    align_->setCurrentIndex(element_.alignment == Align::Right ? 1 : element_.alignment == Align::Center ? 2 : 0);
+    align_->addItems({QStringLiteral("Balra igazitott"), QStringLiteral("Jobbra igazitott"),
+                      QStringLiteral("Középre igazitott")});
+    align_->setCurrentIndex(element_.alignment == Align::Right    ? 1
+                            : element_.alignment == Align::Center ? 2
+                                                                  : 0);
     form()->addRow(QStringLiteral("Igazitás:"), align_);
 }
 
@@ -143,7 +155,8 @@ void TFormRepElem::addBorder() {
 void TFormRepElem::apply() {
     if (field_) {
         QString name = field_->currentText().trimmed();
-        if (!name.isEmpty() && !name.startsWith(QLatin1Char('['))) name = QLatin1Char('[') + name + QLatin1Char(']');
+        if (!name.isEmpty() && !name.startsWith(QLatin1Char('[')))
+            name = QLatin1Char('[') + name + QLatin1Char(']');
         element_.caption = name + format_->text();
     } else if (text_) {
         element_.caption = element_.kind() == ElementKind::Picture ? text_->text().trimmed() : text_->text();
@@ -156,12 +169,16 @@ void TFormRepElem::apply() {
         element_.font.italic = f.italic;
         element_.font.underline = f.underline;
     }
-    if (align_) element_.alignment = align_->currentIndex() == 1 ? Align::Right : align_->currentIndex() == 2 ? Align::Center : Align::Left;
+    if (align_)
+        element_.alignment = align_->currentIndex() == 1   ? Align::Right
+                             : align_->currentIndex() == 2 ? Align::Center
+                                                           : Align::Left;
     if (wrap_) element_.wordWrap = wrap_->isChecked();
     if (border_) {
         const int width = border_->isChecked() ? borderWidth_->value() : 0;
         // A width beyond the field's range that was left alone stays as read.
-        if (!(border_->isChecked() && element_.borderWidth > 10 && borderWidth_->value() == 10)) element_.borderWidth = width;
+        if (!(border_->isChecked() && element_.borderWidth > 10 && borderWidth_->value() == 10))
+            element_.borderWidth = width;
     }
     const QRect box = editedBox();
     element_.left = box.x();

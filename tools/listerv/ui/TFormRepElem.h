@@ -4,8 +4,8 @@
 // ("Adat azonosító:" from the field list, "Formátum:", font, "Igazitás:", "Keret", geometry),
 // "Kép" (file with "tallózás", "Keret", geometry) and "Vonal" ("Vastagság:" the box height,
 // "Szélesség", "X pozició", "Y pozició:"). Values are pixels at zoom 1.
-#include "ElementDialogFrame.h"
 #include "DesignGeometry.h"
+#include "ElementDialogFrame.h"
 #include "ReportLayout.h"
 
 class QCheckBox;
@@ -22,8 +22,8 @@ class TFormRepElem : public designer::ElementDialogFrame {
 public:
     /// `element` is edited in place on "&Rendben" (and cut, copy, paste); `fields` are offered
     /// for data fields; `folder` is where "tallózás" starts.
-    TFormRepElem(LayoutElement& element, ElementClipboard& clipboard, const QStringList& fields, const QString& folder,
-                 QWidget* parent = nullptr);
+    TFormRepElem(LayoutElement& element, ElementClipboard& clipboard, const QStringList& fields,
+                 const QString& folder, QWidget* parent = nullptr);
 
     QLineEdit* textEdit() const { return text_; }
     QComboBox* fieldBox() const { return field_; }

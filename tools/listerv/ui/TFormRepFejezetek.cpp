@@ -6,7 +6,8 @@
 
 namespace listerv {
 
-TFormRepFejezetek::TFormRepFejezetek(ReportLayout& layout, int zoom, std::function<void()> changed, QWidget* parent)
+TFormRepFejezetek::TFormRepFejezetek(ReportLayout& layout, int zoom, std::function<void()> changed,
+                                     QWidget* parent)
     : ChaptersDialog(ReportLayout::kMaxBands, std::move(changed), parent), layout_(layout), zoom_(zoom) {
     setObjectName(QStringLiteral("TFormRepFejezetek"));
     fill(0);
@@ -14,11 +15,14 @@ TFormRepFejezetek::TFormRepFejezetek(ReportLayout& layout, int zoom, std::functi
 
 QStringList TFormRepFejezetek::bandNames() const {
     QStringList names;
-    for (const auto& b : layout_.bands) names << b.name;
+    for (const auto& b : layout_.bands)
+        names << b.name;
     return names;
 }
 
-void TFormRepFejezetek::removeBand(int index) { layout_.bands.erase(layout_.bands.begin() + index); }
+void TFormRepFejezetek::removeBand(int index) {
+    layout_.bands.erase(layout_.bands.begin() + index);
+}
 
 void TFormRepFejezetek::insertBand(int index, const QString& name) {
     LayoutBand b = newReportBand(name);
@@ -27,6 +31,8 @@ void TFormRepFejezetek::insertBand(int index, const QString& name) {
     layout_.bands.insert(layout_.bands.begin() + index, std::move(b));
 }
 
-void TFormRepFejezetek::swapBands(int a, int b) { std::swap(layout_.bands[a], layout_.bands[b]); }
+void TFormRepFejezetek::swapBands(int a, int b) {
+    std::swap(layout_.bands[a], layout_.bands[b]);
+}
 
 } // namespace listerv

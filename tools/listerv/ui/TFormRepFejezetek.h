@@ -10,7 +10,8 @@ class TFormRepFejezetek : public designer::ChaptersDialog {
     Q_OBJECT
 public:
     /// `zoom`: the editor's zoom, which a new band's size follows.
-    TFormRepFejezetek(ReportLayout& layout, int zoom, std::function<void()> changed, QWidget* parent = nullptr);
+    TFormRepFejezetek(ReportLayout& layout, int zoom, std::function<void()> changed,
+                      QWidget* parent = nullptr);
 
 protected:
     QStringList bandNames() const override;
