@@ -7,6 +7,7 @@
 // moved. An element that was not touched is therefore written back exactly as it was read (odd
 // coordinates, BORDER frames, overprint counts and special names such as @UJLAP included), so a
 // layout saved without changes prints the same as before.
+#include "DesignGeometry.h"
 #include "Layout.h"
 
 #include <QRect>
@@ -22,9 +23,9 @@ inline constexpr int kMaxSections = 10;          ///< bands the user can have (i
 inline constexpr int kMaxElements = 300;         ///< elements the user can place in one band
 inline constexpr int kReadWidth = 1000;          ///< band width of sections read from a file
 inline constexpr int kNewWidth = 645;            ///< band width of sections the user inserts
-inline constexpr int kTopMargin = 2;             ///< pixels above the first band
+inline constexpr int kTopMargin = designer::kTopMargin; ///< pixels above the first band
 inline constexpr int kEdgeZone = 6;              ///< pixels of an edge that resize instead of move
-inline constexpr int kMinSize = 5;               ///< smallest box side a drag leaves
+inline constexpr int kMinSize = designer::kMinSize; ///< smallest box side a drag leaves
 inline constexpr int kMinBandHeight = 6;
 inline constexpr int kMaxMask = 100;             ///< longest data field mask written
 /// A band named "LAB" (the first-page footer) holds absolute positions near the bottom of the
@@ -35,8 +36,7 @@ inline constexpr const char* kFooterName = "LAB";
 /// Field names offered in the data field dialog.
 QStringList fieldNameList();
 
-/// Edge of a box a drag takes hold of.
-enum class Grip { Move, Left, Right, Top, Bottom };
+using designer::Grip;
 
 struct DesignElement {
     layout::Element e;
@@ -83,10 +83,7 @@ struct DesignSection {
 };
 
 /// The one-element clipboard of the designer: caption, size, font, frame and direction.
-struct ElementClipboard {
-    std::optional<DesignElement> element;
-    bool empty() const { return !element.has_value(); }
-    void copy(const DesignElement& e) { element = e; }
+struct ElementClipboard : designer::Clipboard<DesignElement> {
     /// Copies the clipboard's caption, size, font, frame and direction onto `target`, keeping
     /// the target's position (top left corner) and kind.
     void pasteOnto(DesignElement& target) const;

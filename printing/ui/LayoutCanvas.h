@@ -1,18 +1,16 @@
 #pragma once
-// The drawing area of the layout designer: the bands of the layout one below the other and the
-// elements in them as they print (pixel = 2 layout units), with the mouse handling of the
-// designer: placing a new element with the chosen tool, moving and resizing elements by the edge
-// taken, Ctrl+drag moving the selected elements together, Shift+click selecting, dragging a
-// band's bottom edge, and the right button asking for the property dialogs.
+// The drawing area of the invoice layout designer: the shared band canvas over the sections of
+// an invoice layout, its elements drawn as they print (pixel = 2 layout units). Edges resize
+// within 6 pixels; Ctrl+drag moves the selected elements together; a thin line is only moved.
+#include "BandCanvas.h"
 #include "LayoutDesign.h"
 
 #include <QHash>
 #include <QImage>
-#include <QWidget>
 
 #include <optional>
 
-class LayoutCanvas : public QWidget {
+class LayoutCanvas : public designer::BandCanvas {
     Q_OBJECT
 public:
     LayoutCanvas(design::Design& design, QWidget* parent = nullptr);
@@ -23,39 +21,36 @@ public:
     /// The element kind the next click on a band places; none: clicks select, move and resize.
     void setTool(std::optional<layout::Kind> tool) { tool_ = tool; }
     std::optional<layout::Kind> tool() const { return tool_; }
-    /// Re-stacks the bands after the design changed and repaints.
-    void relayout();
 
-    /// The band under a point of the canvas, -1 when none.
-    int sectionAt(const QPoint& p) const;
-    /// The element of band `section` under `local` (band coordinates), -1 when none; other
-    /// elements lie over lines.
-    int elementAt(int section, const QPoint& local) const;
-    /// Which edge of element `index` a drag starting at `local` takes.
+    /// Which edge of an element a drag starting at `local` takes.
     design::Grip gripAt(const design::DesignElement& e, const QPoint& local) const;
-    /// Top left corner of the box of an element on the canvas (for tests and tools).
-    QPoint elementPos(int section, int index) const;
-    /// A canvas point in the pixel coordinates of band `section`'s element boxes (the band's
-    /// top, less the display shift of a "LAB" band).
-    QPoint elementLocal(int section, const QPoint& pos) const;
-
-signals:
-    void elementDialogRequested(int section, int index);
-    void sectionDialogRequested(int section);
-    /// A tool placed an element (the tool is then cleared).
-    void toolUsed();
-    void changed();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    int bandCount() const override { return static_cast<int>(design_.sections.size()); }
+    QString bandName(int band) const override { return design_.sections[band].name; }
+    int bandHeight(int band) const override { return design_.sections[band].height; }
+    void setBandHeight(int band, int height) override { design_.sections[band].height = height; }
+    int bandWidth(int band) const override { return design_.sections[band].width; }
+    int bandBorder(int band) const override;
+    int displayShift(int band) const override { return design_.sections[band].displayShift(); }
+    int elementCount(int band) const override { return static_cast<int>(design_.sections[band].elements.size()); }
+    QRect elementBox(int band, int index) const override { return element(band, index).box(); }
+    bool isLine(int band, int index) const override { return element(band, index).e.kind == layout::Kind::Line; }
+    design::Grip elementGrip(int band, int index, const QPoint& local) const override {
+        return gripAt(element(band, index), local);
+    }
+    bool isSelected(int band, int index) const override { return element(band, index).selected; }
+    void toggleSelected(int band, int index) override;
+    void moveElement(int band, int index, int dx, int dy) override;
+    bool dragElementEdge(int band, int index, design::Grip grip, int delta) override;
+    bool hasTool() const override { return tool_.has_value(); }
+    bool placeElement(int band, const QPoint& local) override;
+    void elementsMoved(int band) override { design_.sections[band].fitElements(); }
+    void paintElement(QPainter& painter, int band, int index) override;
 
 private:
-    void paintElement(QPainter& p, const design::DesignElement& d);
+    const design::DesignElement& element(int band, int index) const { return design_.sections[band].elements[index]; }
     const QImage* picture(const QString& file);
-    void dragTo(const QPoint& pos);
 
     design::Design& design_;
     layout::FontScale scale_;
@@ -64,12 +59,4 @@ private:
     QHash<QString, QImage> pictures_;
     std::optional<layout::Kind> tool_;
     int sequence_ = 0;
-
-    enum class Drag { None, Element, Group, Band };
-    Drag drag_ = Drag::None;
-    int dragSection_ = -1;
-    int dragIndex_ = -1;
-    design::Grip grip_ = design::Grip::Move;
-    QPoint last_;
-    bool moved_ = false;
 };

@@ -1,6 +1,7 @@
 #include "TFormLayout.h"
 
 #include "AppContext.h"
+#include "ElementTools.h"
 #include "FileLookup.h"
 #include "LayoutCanvas.h"
 #include "LayoutReader.h"
@@ -121,19 +122,11 @@ void TFormLayout::buildMenus(QVBoxLayout* layout) {
             &TFormLayout::openInvoiceLayout);
     connect(tool(QStringLiteral("TBMentes"), QStringLiteral("Mentés")), &QAction::triggered, this, &TFormLayout::saveAs);
     tools->addSeparator();
-    auto* group = new QActionGroup(this);
-    const std::pair<const char*, const char*> kinds[] = {
-        {"FixSzoveg", "Fix szöveg"}, {"Adat", "Adat"}, {"Kep", "Kép"}, {"Vonal", "Vonal"}, {"Semmi", "Semmi"}};
-    const std::optional<layout::Kind> kindOf[] = {layout::Kind::Text, layout::Kind::Field, layout::Kind::Bitmap,
-                                                  layout::Kind::Line, std::nullopt};
-    for (int i = 0; i < 5; ++i) {
-        QAction* a = tool(QLatin1String(kinds[i].first), QString::fromUtf8(kinds[i].second));
-        a->setCheckable(true);
-        group->addAction(a);
-        const auto kind = kindOf[i];
-        connect(a, &QAction::triggered, this, [this, kind] { canvas_->setTool(kind); });
-    }
-    action(QStringLiteral("Semmi"))->setChecked(true);
+    designer::addElementTools(tools, [this](designer::Tool t) {
+        static const std::optional<layout::Kind> kinds[] = {layout::Kind::Text, layout::Kind::Field, layout::Kind::Bitmap,
+                                                            layout::Kind::Line, std::nullopt};
+        canvas_->setTool(kinds[static_cast<int>(t)]);
+    });
     tools->addSeparator();
     connect(tool(QStringLiteral("Fejezetek"), QStringLiteral("Fejezetek")), &QAction::triggered, this,
             &TFormLayout::editChapters);

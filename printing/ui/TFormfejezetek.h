@@ -1,29 +1,20 @@
 #pragma once
-// The chapters dialog "Fejezetek": the bands by name, with "Törlés" (the last band cannot be
-// removed), "Beszurás ez elé" and "Beszurás ez után" (an empty band of 645 x 100 pixels under a
-// name asked in "Uj fejezet"), "Mozgatás felfelé" and "Mozgatás lefelé", and "Rendben". Every
-// change is made on the design at once; `changed` re-stacks the bands on the screen.
-#include "BaseDialog.h"
+// The invoice designer's chapters dialog "Fejezetek" on the shared one: inserted bands are
+// 645 x 100 pixels.
+#include "ChaptersDialog.h"
 #include "LayoutDesign.h"
 
-#include <functional>
-
-class QListWidget;
-
-class TFormfejezetek : public BaseDialog {
+class TFormfejezetek : public designer::ChaptersDialog {
     Q_OBJECT
 public:
     TFormfejezetek(design::Design& design, std::function<void()> changed, QWidget* parent = nullptr);
-    QListWidget* list() const { return list_; }
 
-    void removeCurrent();
-    void insertAt(int offset); ///< 0 before the current band, 1 after it
-    void moveCurrent(int step);
+protected:
+    QStringList bandNames() const override;
+    void removeBand(int index) override;
+    void insertBand(int index, const QString& name) override;
+    void swapBands(int a, int b) override;
 
 private:
-    void fill(int current);
-
     design::Design& design_;
-    std::function<void()> changed_;
-    QListWidget* list_;
 };

@@ -10,37 +10,40 @@
 #include "QtPrompts.h"
 #include "ExportCommand.h"
 #include "ReportEntry.h"
+#include "ReportEditing.h"
 #include "ReportEmail.h"
 #include "ReportPrinting.h"
 #include "TFormPreview.h"
+#include "TFormRepEdit.h"
 #include "ToolkitTranslation.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTextStream>
 
 #include <cstdio>
 
 namespace {
 
-/// Exit code of a form of the command line this build does not handle.
-constexpr int kNotAvailable = 2;
-
-int notAvailable(const QString& what) {
-    QTextStream(stderr) << QStringLiteral("Listerv: %1 ebben a változatban nem érhető el.\n").arg(what);
-    return kNotAvailable;
-}
-
 // ---- The forms of the command line ----
 
-/// No arguments: the layout editor.
-int runEditor() { return notAvailable(QStringLiteral("A listaszerkesztő")); }
+/// The layout editor, with a layout when `file` is given (a file that cannot be opened is
+/// reported and the editor stays open, empty).
+int runEditor(const QString& file = {}) {
+    const listerv::ListervSettings settings = listerv::readListervSettings();
+    BaseDialog::setEnterStyle(settings.handlingStyle);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const listerv::TemplateScale scale =
+        listerv::editorScale(settings.grSzorzo, settings.fontSzorzo, screen ? screen->geometry().width() : 800);
+    listerv::TFormRepEdit window(scale, programFolder());
+    if (!file.isEmpty()) window.open(file);
+    window.exec();
+    return 0;
+}
 
 /// FRMEDIT file: the layout editor with that layout.
-int runFrmEdit(const QString& file) {
-    Q_UNUSED(file)
-    return notAvailable(QStringLiteral("A listaszerkesztő"));
-}
+int runFrmEdit(const QString& file) { return runEditor(file); }
 
 /// PRINTERSETUP folder: the print settings only.
 int runPrinterSetup(const QString& folder) { return listerv::runPrinterSetup(folder); }
