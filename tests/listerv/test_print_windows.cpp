@@ -279,8 +279,9 @@ TEST(ListervExportCommand, WritesTheFileOfItsExtensionWithoutAWindow) {
     EXPECT_EQ(pdfPages(report.file(QStringLiteral("ki.pdf"))), pages);
     EXPECT_TRUE(pdfText(report.file(QStringLiteral("ki.pdf"))).contains(QStringLiteral("Árvíztűrő tükörfúrógép")));
 
+    // Named as Bilvora names it: the data file is found in any capitalisation.
     for (const char* name : {"ki.rtf", "ki.txt", "ki.csv", "ki.xml"}) {
-        r = listerv({QStringLiteral("Proba.xml"), QStringLiteral("--export"), QLatin1String(name)}, report.dir.path());
+        r = listerv({QStringLiteral("proba.xml"), QStringLiteral("--export"), QLatin1String(name)}, report.dir.path());
         EXPECT_EQ(r.code, 0) << name << r.err.toStdString();
         EXPECT_GT(QFileInfo(report.file(QLatin1String(name))).size(), 0) << name;
     }

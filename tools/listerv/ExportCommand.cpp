@@ -58,20 +58,22 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     if (exportFormatOf(target) == ExportFormat::None)
         return fail(QStringLiteral("A(z) \"%1\" nevéből nem derül ki az export formája (htm, rtf, txt, csv, xml vagy pdf).")
                         .arg(QDir::toNativeSeparators(target)));
-    if (!QFileInfo(dataFile).isFile())
+    // The data file is found in any capitalisation, as report mode finds it.
+    const ReportFiles files = reportFilesFor(dataFile, positional.value(1), positional.value(2));
+    if (!QFileInfo(files.data).isFile())
         return fail(QStringLiteral("A(z) \"%1\" adatfájl nem található.").arg(QDir::toNativeSeparators(dataFile)));
 
-    const ReportFiles files = reportFilesFor(dataFile, positional.value(1), positional.value(2));
     ReportLayout layout;
     QString error;
     if (!loadReportLayout(files, layout, &error)) return fail(error);
 
     TFtPreview doc;
     ReportRenderer renderer(layout, doc);
-    if (!renderer.renderFile(dataFile))
-        return fail(QStringLiteral("A(z) \"%1\" adatfájl nem olvasható.").arg(QDir::toNativeSeparators(dataFile)));
+    if (!renderer.renderFile(files.data))
+        return fail(QStringLiteral("A(z) \"%1\" adatfájl nem olvasható.").arg(QDir::toNativeSeparators(files.data)));
 
-    const ExportResult r = exportReport(doc, target, dataFile, reportFolderOf(dataFile), csvRenderOf(layout, dataFile));
+    const ExportResult r =
+        exportReport(doc, target, files.data, reportFolderOf(files.data), csvRenderOf(layout, files.data));
     if (!r.ok) return fail(r.caption == QLatin1String("HIBA!") ? r.message : r.message + QStringLiteral(" (") + r.caption + QLatin1Char(')'));
     out << r.message << '\n';
     return 0;
