@@ -1,0 +1,249 @@
+#include "TCSVEXPIMP.h"
+
+#include "CodePage.h"
+#include "DatabaseError.h"
+#include "Dataset.h"
+#include "Prompt.h"
+#include "TUniSQLQuery.h"
+#include "TUniSQLTable.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QString kError = QStringLiteral("Hiba");
+
+QString quotedName(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + n + QLatin1Char('`');
+}
+
+// "db.table" names each part.
+QString quotedTableName(const QString& name) {
+    const QStringList parts = name.trimmed().split(QLatin1Char('.'));
+    QStringList quoted;
+    for (const QString& p : parts) quoted << quotedName(p);
+    return quoted.join(QLatin1Char('.'));
+}
+
+void run(TUniSQLQuery& q, const QString& sql) {
+    q.setSQL(sql);
+    q.ExecSQL();
+}
+
+} // namespace
+
+QString TCSVEXPIMP::rowLine(const Dataset& data) const {
+    QString line;
+    for (const auto& fp : data.fields()) {
+        const Field& f = *fp;
+        switch (f.dataType()) {
+        case FieldType::String: {
+            QString s = f.asString();
+            s.replace(QLatin1Char('"'), QLatin1Char('\''));
+            s.replace(QLatin1Char(';'), QLatin1Char(','));
+            line += QLatin1Char('"') + s + QLatin1Char('"') + Elvalaszt;
+            break;
+        }
+        case FieldType::Integer: line += QString::asprintf("%12d", f.asInteger()) + Elvalaszt; break;
+        case FieldType::Float: line += QString::asprintf("%12.4f", f.asFloat()) + Elvalaszt; break;
+        // Dates and times are always closed by ";".
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime: line += f.asString() + QLatin1Char(';'); break;
+        case FieldType::Unknown: line += Elvalaszt; break;
+        }
+    }
+    return line;
+}
+
+int TCSVEXPIMP::Export(Dataset& data) {
+    QSaveFile file(CSVnev);
+    if (!file.open(QIODevice::WriteOnly)) {
+        prompt::error(kError, QStringLiteral("A CSV file nem írható: ") + CSVnev + QStringLiteral("\n") + file.errorString());
+        return -1;
+    }
+    const int returnTo = data.bookmark();
+    QByteArray out;
+    auto flush = [&](bool force) {
+        if (!force && out.size() < (1 << 16)) return true;
+        const bool ok = file.write(out) == out.size();
+        out.clear();
+        return ok;
+    };
+    bool ok = true;
+    if (Elsonemkell) {
+        QString head;
+        for (const auto& fp : data.fields()) head += fp->name() + Elvalaszt;
+        codepage::appendCp1250(out, head);
+        out += "\r\n";
+    }
+    int count = 0;
+    for (data.first(); ok && !data.eof(); data.next()) {
+        codepage::appendCp1250(out, rowLine(data));
+        out += "\r\n";
+        ++count;
+        ok = flush(false);
+    }
+    ok = ok && flush(true);
+    if (returnTo >= 0 && data.bookmarkValid(returnTo)) data.gotoBookmark(returnTo);
+    if (!ok || !file.commit()) {
+        prompt::error(kError, QStringLiteral("A CSV file írása nem sikerült: ") + CSVnev + QStringLiteral("\n") + file.errorString());
+        return -1;
+    }
+    if (OKMsg)
+        prompt::message(QStringLiteral("CSV file elkészült"),
+                        QStringLiteral("Exportálva ") + CSVnev + QStringLiteral(" fileba ") + QStringLiteral("%1").arg(count, 8) +
+                            QStringLiteral(" db rekord"));
+    return count;
+}
+
+QStringList TCSVEXPIMP::splitLine(const QString& line) const {
+    QStringList values;
+    const qsizetype len = line.size();
+    const qsizetype sepLen = qMax<qsizetype>(1, Elvalaszt.size());
+    qsizetype pos = 0;
+    while (pos < len) {
+        if (line.at(pos) == QLatin1Char('"')) {
+            // A quoted value runs to the next quote and may hold separators.
+            const qsizetype close = line.indexOf(QLatin1Char('"'), pos + 1);
+            if (close < 0) {
+                values << line.mid(pos + 1);
+                break;
+            }
+            values << line.mid(pos + 1, close - pos - 1);
+            const qsizetype sep = line.indexOf(Elvalaszt, close + 1);
+            if (sep < 0) break;
+            pos = sep + sepLen;
+        } else {
+            const qsizetype sep = line.indexOf(Elvalaszt, pos);
+            if (sep < 0) {
+                values << line.mid(pos);
+                break;
+            }
+            values << line.mid(pos, sep - pos);
+            pos = sep + sepLen;
+        }
+    }
+    return values;
+}
+
+QStringList TCSVEXPIMP::nullFillStatements(const TUniSQLTable& table) {
+    QStringList out;
+    const QString name = quotedTableName(table.Tablename);
+    for (const auto& fp : table.fields()) {
+        const QString field = quotedName(fp->name());
+        QString value;
+        switch (fp->dataType()) {
+        case FieldType::String: value = QStringLiteral("''"); break;
+        case FieldType::Date:
+        case FieldType::DateTime: value = QStringLiteral("'1900-01-01'"); break;
+        default: value = QStringLiteral("0"); break;
+        }
+        out << QStringLiteral("UPDATE ") + name + QStringLiteral(" SET ") + field + QStringLiteral(" = ") + value +
+                   QStringLiteral(" WHERE ") + field + QStringLiteral(" IS NULL");
+    }
+    return out;
+}
+
+int TCSVEXPIMP::Import(TUniSQLTable& table) {
+    QFile file(CSVnev);
+    if (!file.exists()) {
+        prompt::message(kError, QStringLiteral("Nincs meg a CSV file!"), prompt::Icon::Error);
+        return -1;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        prompt::error(kError, QStringLiteral("A CSV file nem olvasható: ") + CSVnev + QStringLiteral("\n") + file.errorString());
+        return -1;
+    }
+
+    TUniSQLQuery tx;
+    tx.setDatabase(table.Database());
+    bool inTransaction = false;
+    bool showErrors = true;
+    auto report = [&](const QString& what, int row, const QString& field) {
+        if (!showErrors) return;
+        const QString text = what + QStringLiteral("%1").arg(row, 8) + QStringLiteral(". rekord ") + field +
+                             QStringLiteral(" adatában.\n") + QStringLiteral("Akarja a további hibákat látni?");
+        showErrors = prompt::question(kError, text, true);
+    };
+
+    int row = 0;
+    int added = 0;
+    bool header = Elsonemkell;
+    try {
+        while (!file.atEnd()) {
+            QByteArray raw = file.readLine();
+            if (raw.endsWith('\n')) raw.chop(1);
+            if (raw.endsWith('\r')) raw.chop(1);
+            if (header) {
+                header = false;
+                continue;
+            }
+            if (raw.isEmpty()) continue;
+            ++row;
+            if (!inTransaction) {
+                run(tx, QStringLiteral("START TRANSACTION"));
+                inTransaction = true;
+            }
+            const QStringList values = splitLine(codepage::fromCp1250(raw));
+            table.append();
+            bool rowOk = true;
+            QString failedField;
+            try {
+                const auto& fields = table.fields();
+                const qsizetype n = qMin<qsizetype>(values.size(), qsizetype(fields.size()));
+                for (qsizetype i = 0; i < n && rowOk; ++i) {
+                    Field& f = *fields[std::size_t(i)];
+                    failedField = f.name();
+                    const bool number = f.dataType() == FieldType::Integer || f.dataType() == FieldType::Float;
+                    try {
+                        f.setAsString(values[i]);
+                    } catch (const EDatabaseError&) {
+                        if (!number) throw;
+                        // The number stays empty; the rest of the row is still read.
+                        report(QStringLiteral("Hibás szám adat a "), row, f.name());
+                    }
+                }
+                failedField.clear();
+                table.post();
+                ++added;
+            } catch (const EDatabaseError&) {
+                rowOk = false;
+                if (table.state() == DatasetState::Insert) table.cancel();
+                report(QStringLiteral("Hibás adat a "), row, failedField);
+            }
+            if (row % kBlockRows == 0) {
+                run(tx, QStringLiteral("COMMIT"));
+                inTransaction = false;
+            }
+        }
+        if (inTransaction) {
+            run(tx, QStringLiteral("COMMIT"));
+            inTransaction = false;
+        }
+    } catch (...) {
+        if (table.state() == DatasetState::Insert) table.cancel();
+        if (inTransaction) {
+            try {
+                run(tx, QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+
+    TUniSQLQuery fill;
+    fill.setDatabase(table.Database());
+    for (const QString& sql : nullFillStatements(table)) {
+        run(fill, sql);
+        if (OnCommand) OnCommand(sql);
+    }
+    table.Reopen();
+    if (OKMsg)
+        prompt::message(QStringLiteral("CSV file betöltve"), QStringLiteral("Importálva ") + CSVnev + QStringLiteral(" fileból ") +
+                                                                 QString::number(added) + QStringLiteral(" db rekord"));
+    return added;
+}
