@@ -65,42 +65,45 @@ TEST_F(CsvComponent, RoundTripWithHeaderAddsExactlyTheExportedRows) {
         "INSERT INTO SRC VALUES (1, 'Kovács; \"Főnök\" Bt.', 1234.5, '2024-03-05', '08:30:00');"
         "INSERT INTO SRC VALUES (2, 'Árvíztűrő tükörfúrógép ŐŰőű', -0.25, '1999-12-31', NULL);"
         "INSERT INTO SRC VALUES (3, 'It''s a \\\\ backslash', 0, NULL, '23:59:59');"
-        "INSERT INTO SRC VALUES (4, NULL, NULL, '2000-01-01', '00:00:00')"));
+        "INSERT INTO SRC VALUES (4, NULL, NULL, '2000-01-01', '00:00:00');"
+        "INSERT INTO SRC VALUES (5, 'első sor\\r\\nmásodik sor', 5, '2000-01-01', '00:00:00')"));
     auto src = openTable("SRC");
     src->next();  // the active row is kept
     csv.Elsonemkell = true;
-    ASSERT_EQ(csv.Export(*src), 4);
+    ASSERT_EQ(csv.Export(*src), 5);
     EXPECT_EQ(src->fieldByName("ID")->asInteger(), 2);
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(prompts.asked[0].caption, "CSV file elkészült");
-    EXPECT_EQ(prompts.asked[0].text, "Exportálva " + csv.CSVnev + " fileba        4 db rekord");
+    EXPECT_EQ(prompts.asked[0].text, "Exportálva " + csv.CSVnev + " fileba        5 db rekord");
 
     // The file: Windows-1250 text, CR LF lines, every value closed by the separator.
     const QByteArray bytes = fileBytes();
     EXPECT_TRUE(bytes.contains(codepage::toCp1250("\"Árvíztűrő tükörfúrógép ŐŰőű\";")));
     EXPECT_TRUE(bytes.contains("\xF5\xFB"));  // ő ű as single bytes
     const QStringList lines = codepage::fromCp1250(bytes).split("\r\n");
-    ASSERT_EQ(lines.size(), 6);  // header, four rows, nothing after the last line end
+    ASSERT_EQ(lines.size(), 8);  // header, five rows (one holding a line break), nothing after the last line end
     EXPECT_EQ(lines[0], "ID;NEV;AR;DATUM;IDO;");
     EXPECT_EQ(lines[1], "           1;\"Kovács, 'Főnök' Bt.\";   1234.5000;2024.03.05;08:30:00;");
     EXPECT_EQ(lines[4], "           4;\"\";      0.0000;2000.01.01;00:00:00;");
-    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[5], "           5;\"első sor");
+    EXPECT_EQ(lines[7], "");
 
     // Into a table that already holds a row: only the exported rows are added.
     tdb->exec("INSERT INTO DST VALUES (9, 'régi', 1, '2020-01-01', '01:02:03')");
     auto dst = openTable("DST");
     prompts.asked.clear();
-    ASSERT_EQ(csv.Import(*dst), 4);
+    ASSERT_EQ(csv.Import(*dst), 5);
     ASSERT_EQ(prompts.asked.size(), 1) << prompts.texts().join("\n").toStdString();
     EXPECT_EQ(prompts.asked[0].caption, "CSV file betöltve");
-    EXPECT_EQ(prompts.asked[0].text, "Importálva " + csv.CSVnev + " fileból 4 db rekord");
+    EXPECT_EQ(prompts.asked[0].text, "Importálva " + csv.CSVnev + " fileból 5 db rekord");
     EXPECT_EQ(rows("DST"),
               "1|Kovács, 'Főnök' Bt.|1234.50|2024-03-05|08:30:00\n"
               "2|Árvíztűrő tükörfúrógép ŐŰőű|-0.25|1999-12-31|00:00:00\n"
               "3|It's a \\ backslash|0.00|1900-01-01|23:59:59\n"
               "4||0.00|2000-01-01|00:00:00\n"
+              "5|első sor\r\nmásodik sor|5.00|2000-01-01|00:00:00\n"
               "9|régi|1.00|2020-01-01|01:02:03");
-    EXPECT_EQ(dst->recordCount(), 5);  // the table shows what the server holds
+    EXPECT_EQ(dst->recordCount(), 6);  // the table shows what the server holds
 }
 
 TEST_F(CsvComponent, WithoutHeaderTheFirstLineIsARow) {

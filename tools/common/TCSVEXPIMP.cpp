@@ -20,8 +20,9 @@ QString quotedName(const QString& name) {
     return QLatin1Char('`') + n + QLatin1Char('`');
 }
 
-// "db.table" names each part.
+// "db.table" names each part; a name the caller already quoted is used as it is.
 QString quotedTableName(const QString& name) {
+    if (name.contains(QLatin1Char('`'))) return name.trimmed();
     const QStringList parts = name.trimmed().split(QLatin1Char('.'));
     QStringList quoted;
     for (const QString& p : parts) quoted << quotedName(p);
@@ -176,6 +177,9 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
     try {
         while (!file.atEnd()) {
             QByteArray raw = file.readLine();
+            // A quoted value runs to the next quote, across line ends: a text holding line
+            // breaks is one value (the export never writes a quote inside a value).
+            while (raw.count('"') % 2 != 0 && !file.atEnd()) raw += file.readLine();
             if (raw.endsWith('\n')) raw.chop(1);
             if (raw.endsWith('\r')) raw.chop(1);
             if (header) {
