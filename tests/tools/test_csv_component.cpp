@@ -14,8 +14,7 @@ using testsupport::TestDatabase;
 
 namespace {
 
-const char* kTable =
-    "CREATE TABLE %1 (ID INT, NEV VARCHAR(60), AR DECIMAL(14,2), DATUM DATE, IDO TIME)";
+const char* kTable = "CREATE TABLE %1 (ID INT, NEV VARCHAR(60), AR DECIMAL(14,2), DATUM DATE, IDO TIME)";
 
 class CsvComponent : public ::testing::Test {
 protected:
@@ -37,9 +36,11 @@ protected:
 
     // Every row, one text a row, NULL shown as "N".
     QString rows(const QString& table) {
-        return tdb->scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('|', IFNULL(ID,'N'), IFNULL(NEV,'N'), IFNULL(AR,'N'), "
-                                          "IFNULL(DATUM,'N'), IFNULL(IDO,'N')) ORDER BY ID, NEV SEPARATOR '\\n') FROM ") +
-                           table);
+        return tdb->scalar(
+            QStringLiteral(
+                "SELECT GROUP_CONCAT(CONCAT_WS('|', IFNULL(ID,'N'), IFNULL(NEV,'N'), IFNULL(AR,'N'), "
+                "IFNULL(DATUM,'N'), IFNULL(IDO,'N')) ORDER BY ID, NEV SEPARATOR '\\n') FROM ") +
+            table);
     }
 
     void writeFile(const QString& text) {
@@ -68,7 +69,7 @@ TEST_F(CsvComponent, RoundTripWithHeaderAddsExactlyTheExportedRows) {
         "INSERT INTO SRC VALUES (4, NULL, NULL, '2000-01-01', '00:00:00');"
         "INSERT INTO SRC VALUES (5, 'első sor\\r\\nmásodik sor', 5, '2000-01-01', '00:00:00')"));
     auto src = openTable("SRC");
-    src->next();  // the active row is kept
+    src->next(); // the active row is kept
     csv.Elsonemkell = true;
     ASSERT_EQ(csv.Export(*src), 5);
     EXPECT_EQ(src->fieldByName("ID")->asInteger(), 2);
@@ -79,9 +80,10 @@ TEST_F(CsvComponent, RoundTripWithHeaderAddsExactlyTheExportedRows) {
     // The file: Windows-1250 text, CR LF lines, every value closed by the separator.
     const QByteArray bytes = fileBytes();
     EXPECT_TRUE(bytes.contains(codepage::toCp1250("\"Árvíztűrő tükörfúrógép ŐŰőű\";")));
-    EXPECT_TRUE(bytes.contains("\xF5\xFB"));  // ő ű as single bytes
+    EXPECT_TRUE(bytes.contains("\xF5\xFB")); // ő ű as single bytes
     const QStringList lines = codepage::fromCp1250(bytes).split("\r\n");
-    ASSERT_EQ(lines.size(), 8);  // header, five rows (one holding a line break), nothing after the last line end
+    ASSERT_EQ(lines.size(),
+              8); // header, five rows (one holding a line break), nothing after the last line end
     EXPECT_EQ(lines[0], "ID;NEV;AR;DATUM;IDO;");
     EXPECT_EQ(lines[1], "           1;\"Kovács, 'Főnök' Bt.\";   1234.5000;2024.03.05;08:30:00;");
     EXPECT_EQ(lines[4], "           4;\"\";      0.0000;2000.01.01;00:00:00;");
@@ -96,14 +98,13 @@ TEST_F(CsvComponent, RoundTripWithHeaderAddsExactlyTheExportedRows) {
     ASSERT_EQ(prompts.asked.size(), 1) << prompts.texts().join("\n").toStdString();
     EXPECT_EQ(prompts.asked[0].caption, "CSV file betöltve");
     EXPECT_EQ(prompts.asked[0].text, "Importálva " + csv.CSVnev + " fileból 5 db rekord");
-    EXPECT_EQ(rows("DST"),
-              "1|Kovács, 'Főnök' Bt.|1234.50|2024-03-05|08:30:00\n"
-              "2|Árvíztűrő tükörfúrógép ŐŰőű|-0.25|1999-12-31|00:00:00\n"
-              "3|It's a \\ backslash|0.00|1900-01-01|23:59:59\n"
-              "4||0.00|2000-01-01|00:00:00\n"
-              "5|első sor\r\nmásodik sor|5.00|2000-01-01|00:00:00\n"
-              "9|régi|1.00|2020-01-01|01:02:03");
-    EXPECT_EQ(dst->recordCount(), 6);  // the table shows what the server holds
+    EXPECT_EQ(rows("DST"), "1|Kovács, 'Főnök' Bt.|1234.50|2024-03-05|08:30:00\n"
+                           "2|Árvíztűrő tükörfúrógép ŐŰőű|-0.25|1999-12-31|00:00:00\n"
+                           "3|It's a \\ backslash|0.00|1900-01-01|23:59:59\n"
+                           "4||0.00|2000-01-01|00:00:00\n"
+                           "5|első sor\r\nmásodik sor|5.00|2000-01-01|00:00:00\n"
+                           "9|régi|1.00|2020-01-01|01:02:03");
+    EXPECT_EQ(dst->recordCount(), 6); // the table shows what the server holds
 }
 
 TEST_F(CsvComponent, WithoutHeaderTheFirstLineIsARow) {
@@ -111,7 +112,8 @@ TEST_F(CsvComponent, WithoutHeaderTheFirstLineIsARow) {
     auto src = openTable("SRC");
     csv.OKMsg = false;
     ASSERT_EQ(csv.Export(*src), 1);
-    EXPECT_EQ(codepage::fromCp1250(fileBytes()), "           7;\"egy\";      1.0000;2024.01.01;10:00:00;\r\n");
+    EXPECT_EQ(codepage::fromCp1250(fileBytes()),
+              "           7;\"egy\";      1.0000;2024.01.01;10:00:00;\r\n");
     auto dst = openTable("DST");
     ASSERT_EQ(csv.Import(*dst), 1);
     EXPECT_TRUE(prompts.asked.isEmpty());
@@ -144,8 +146,8 @@ TEST_F(CsvComponent, BadValuesAreReportedPerRow) {
               "           4;\"csendes\";     zz;2024.01.02;\r\n"
               "           5;\"nincs záró idézőjel\r\n");
     auto dst = openTable("DST");
-    prompts.yes();  // keep showing errors after the first
-    prompts.no();   // silence the rest after the second
+    prompts.yes(); // keep showing errors after the first
+    prompts.no();  // silence the rest after the second
     ASSERT_EQ(csv.Import(*dst), 4);
     const QStringList texts = prompts.texts();
     ASSERT_EQ(texts.size(), 3) << texts.join("\n").toStdString();
@@ -154,11 +156,10 @@ TEST_F(CsvComponent, BadValuesAreReportedPerRow) {
     EXPECT_EQ(texts[1], "Hibás adat a        3. rekord DATUM adatában.\nAkarja a további hibákat látni?");
     EXPECT_EQ(texts[2], "Importálva " + csv.CSVnev + " fileból 4 db rekord");
     // The bad number stays empty (0), the row with the bad date is left out whole.
-    EXPECT_EQ(rows("DST"),
-              "0|rossz szám|2.00|2024-01-02|00:00:00\n"
-              "1|jó|1.00|2024-01-02|00:00:00\n"
-              "4|csendes|0.00|2024-01-02|00:00:00\n"
-              "5|nincs záró idézőjel|0.00|1900-01-01|00:00:00");
+    EXPECT_EQ(rows("DST"), "0|rossz szám|2.00|2024-01-02|00:00:00\n"
+                           "1|jó|1.00|2024-01-02|00:00:00\n"
+                           "4|csendes|0.00|2024-01-02|00:00:00\n"
+                           "5|nincs záró idézőjel|0.00|1900-01-01|00:00:00");
 }
 
 TEST_F(CsvComponent, NullValuesOfTheTableAreFilledAfterImport) {
@@ -181,14 +182,19 @@ TEST_F(CsvComponent, NullValuesOfTheTableAreFilledAfterImport) {
 TEST_F(CsvComponent, EachBlockOfRowsIsOneTransaction) {
     QString text;
     const int n = 2 * TCSVEXPIMP::kBlockRows + 5;
-    for (int i = 1; i <= n; ++i) text += QStringLiteral("%1;\"sor %1\";%1.5;2024.01.02;12:00:00;\r\n").arg(i);
+    for (int i = 1; i <= n; ++i)
+        text += QStringLiteral("%1;\"sor %1\";%1.5;2024.01.02;12:00:00;\r\n").arg(i);
     writeFile(text);
     // Every inserted row notes whether it was written inside a transaction.
     tdb->exec("CREATE TABLE TXLOG (ID INT, INTX INT)");
-    tdb->exec("CREATE TRIGGER DST_TX AFTER INSERT ON DST FOR EACH ROW INSERT INTO TXLOG VALUES (NEW.ID, @@in_transaction)");
+    tdb->exec("CREATE TRIGGER DST_TX AFTER INSERT ON DST FOR EACH ROW INSERT INTO TXLOG VALUES (NEW.ID, "
+              "@@in_transaction)");
     auto dst = openTable("DST");
     auto commits = [&] {
-        return tdb->scalar("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS WHERE VARIABLE_NAME = 'COM_COMMIT'").toInt();
+        return tdb
+            ->scalar("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS WHERE VARIABLE_NAME = "
+                     "'COM_COMMIT'")
+            .toInt();
     };
     const int before = commits();
     csv.OKMsg = false;

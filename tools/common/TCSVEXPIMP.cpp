@@ -25,7 +25,8 @@ QString quotedTableName(const QString& name) {
     if (name.contains(QLatin1Char('`'))) return name.trimmed();
     const QStringList parts = name.trimmed().split(QLatin1Char('.'));
     QStringList quoted;
-    for (const QString& p : parts) quoted << quotedName(p);
+    for (const QString& p : parts)
+        quoted << quotedName(p);
     return quoted.join(QLatin1Char('.'));
 }
 
@@ -48,13 +49,21 @@ QString TCSVEXPIMP::rowLine(const Dataset& data) const {
             line += QLatin1Char('"') + s + QLatin1Char('"') + Elvalaszt;
             break;
         }
-        case FieldType::Integer: line += QString::asprintf("%12d", f.asInteger()) + Elvalaszt; break;
-        case FieldType::Float: line += QString::asprintf("%12.4f", f.asFloat()) + Elvalaszt; break;
+        case FieldType::Integer:
+            line += QString::asprintf("%12d", f.asInteger()) + Elvalaszt;
+            break;
+        case FieldType::Float:
+            line += QString::asprintf("%12.4f", f.asFloat()) + Elvalaszt;
+            break;
         // Dates and times are always closed by ";".
         case FieldType::Date:
         case FieldType::Time:
-        case FieldType::DateTime: line += f.asString() + QLatin1Char(';'); break;
-        case FieldType::Unknown: line += Elvalaszt; break;
+        case FieldType::DateTime:
+            line += f.asString() + QLatin1Char(';');
+            break;
+        case FieldType::Unknown:
+            line += Elvalaszt;
+            break;
         }
     }
     return line;
@@ -63,7 +72,8 @@ QString TCSVEXPIMP::rowLine(const Dataset& data) const {
 int TCSVEXPIMP::Export(Dataset& data) {
     QSaveFile file(CSVnev);
     if (!file.open(QIODevice::WriteOnly)) {
-        prompt::error(kError, QStringLiteral("A CSV file nem írható: ") + CSVnev + QStringLiteral("\n") + file.errorString());
+        prompt::error(kError, QStringLiteral("A CSV file nem írható: ") + CSVnev + QStringLiteral("\n") +
+                                  file.errorString());
         return -1;
     }
     const int returnTo = data.bookmark();
@@ -77,7 +87,8 @@ int TCSVEXPIMP::Export(Dataset& data) {
     bool ok = true;
     if (Elsonemkell) {
         QString head;
-        for (const auto& fp : data.fields()) head += fp->name() + Elvalaszt;
+        for (const auto& fp : data.fields())
+            head += fp->name() + Elvalaszt;
         codepage::appendCp1250(out, head);
         out += "\r\n";
     }
@@ -91,13 +102,14 @@ int TCSVEXPIMP::Export(Dataset& data) {
     ok = ok && flush(true);
     if (returnTo >= 0 && data.bookmarkValid(returnTo)) data.gotoBookmark(returnTo);
     if (!ok || !file.commit()) {
-        prompt::error(kError, QStringLiteral("A CSV file írása nem sikerült: ") + CSVnev + QStringLiteral("\n") + file.errorString());
+        prompt::error(kError, QStringLiteral("A CSV file írása nem sikerült: ") + CSVnev +
+                                  QStringLiteral("\n") + file.errorString());
         return -1;
     }
     if (OKMsg)
         prompt::message(QStringLiteral("CSV file elkészült"),
-                        QStringLiteral("Exportálva ") + CSVnev + QStringLiteral(" fileba ") + QStringLiteral("%1").arg(count, 8) +
-                            QStringLiteral(" db rekord"));
+                        QStringLiteral("Exportálva ") + CSVnev + QStringLiteral(" fileba ") +
+                            QStringLiteral("%1").arg(count, 8) + QStringLiteral(" db rekord"));
     return count;
 }
 
@@ -138,13 +150,19 @@ QStringList TCSVEXPIMP::nullFillStatements(const TUniSQLTable& table) {
         const QString field = quotedName(fp->name());
         QString value;
         switch (fp->dataType()) {
-        case FieldType::String: value = QStringLiteral("''"); break;
+        case FieldType::String:
+            value = QStringLiteral("''");
+            break;
         case FieldType::Date:
-        case FieldType::DateTime: value = QStringLiteral("'1900-01-01'"); break;
-        default: value = QStringLiteral("0"); break;
+        case FieldType::DateTime:
+            value = QStringLiteral("'1900-01-01'");
+            break;
+        default:
+            value = QStringLiteral("0");
+            break;
         }
-        out << QStringLiteral("UPDATE ") + name + QStringLiteral(" SET ") + field + QStringLiteral(" = ") + value +
-                   QStringLiteral(" WHERE ") + field + QStringLiteral(" IS NULL");
+        out << QStringLiteral("UPDATE ") + name + QStringLiteral(" SET ") + field + QStringLiteral(" = ") +
+                   value + QStringLiteral(" WHERE ") + field + QStringLiteral(" IS NULL");
     }
     return out;
 }
@@ -156,7 +174,8 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
         return -1;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        prompt::error(kError, QStringLiteral("A CSV file nem olvasható: ") + CSVnev + QStringLiteral("\n") + file.errorString());
+        prompt::error(kError, QStringLiteral("A CSV file nem olvasható: ") + CSVnev + QStringLiteral("\n") +
+                                  file.errorString());
         return -1;
     }
 
@@ -167,7 +186,8 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
     auto report = [&](const QString& what, int row, const QString& field) {
         if (!showErrors) return;
         const QString text = what + QStringLiteral("%1").arg(row, 8) + QStringLiteral(". rekord ") + field +
-                             QStringLiteral(" adatában.\n") + QStringLiteral("Akarja a további hibákat látni?");
+                             QStringLiteral(" adatában.\n") +
+                             QStringLiteral("Akarja a további hibákat látni?");
         showErrors = prompt::question(kError, text, true);
     };
 
@@ -179,7 +199,8 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
             QByteArray raw = file.readLine();
             // A quoted value runs to the next quote, across line ends: a text holding line
             // breaks is one value (the export never writes a quote inside a value).
-            while (raw.count('"') % 2 != 0 && !file.atEnd()) raw += file.readLine();
+            while (raw.count('"') % 2 != 0 && !file.atEnd())
+                raw += file.readLine();
             if (raw.endsWith('\n')) raw.chop(1);
             if (raw.endsWith('\r')) raw.chop(1);
             if (header) {
@@ -202,7 +223,8 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
                 for (qsizetype i = 0; i < n && rowOk; ++i) {
                     Field& f = *fields[std::size_t(i)];
                     failedField = f.name();
-                    const bool number = f.dataType() == FieldType::Integer || f.dataType() == FieldType::Float;
+                    const bool number =
+                        f.dataType() == FieldType::Integer || f.dataType() == FieldType::Float;
                     try {
                         f.setAsString(values[i]);
                     } catch (const EDatabaseError&) {
@@ -247,7 +269,8 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
     }
     table.Reopen();
     if (OKMsg)
-        prompt::message(QStringLiteral("CSV file betöltve"), QStringLiteral("Importálva ") + CSVnev + QStringLiteral(" fileból ") +
-                                                                 QString::number(added) + QStringLiteral(" db rekord"));
+        prompt::message(QStringLiteral("CSV file betöltve"),
+                        QStringLiteral("Importálva ") + CSVnev + QStringLiteral(" fileból ") +
+                            QString::number(added) + QStringLiteral(" db rekord"));
     return added;
 }
