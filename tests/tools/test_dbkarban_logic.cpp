@@ -350,3 +350,15 @@ TEST_F(SqlBatchOnServer, ABadDelimiterLineRunsNothing) {
     EXPECT_EQ(scalar(db->db(), "select count(*) from information_schema.tables where table_schema = database()"), QString("0"));
     EXPECT_TRUE(filesIn(log.folder()).isEmpty());
 }
+
+TEST_F(SqlBatchOnServer, AStatementThatRanButCouldNotBeLoggedStopsTheBatch) {
+    // The log folder vanished after connecting (a network share lost, say).
+    ASSERT_TRUE(QDir(log.folder()).removeRecursively());
+    const BatchResult r = sqlbatch::run(db->db(), "create table a (v int);\ncreate table b (v int);", &log);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.executed, 0);
+    EXPECT_EQ(r.failedNumber, 1);
+    EXPECT_TRUE(r.message.contains("naplója")) << r.message.toStdString();
+    EXPECT_EQ(column(db->db(), "select table_name from information_schema.tables where table_schema = database()"),
+              QStringList({"a"}));
+}

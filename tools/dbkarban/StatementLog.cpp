@@ -60,29 +60,35 @@ bool StatementLog::write(const QString& statement, QString* error) {
         if (error) *error = why;
         return false;
     };
-    qint64 tick = std::max(ticks(clock_::now()), lastTick_ + 1);
-    QString base;
-    for (;; ++tick) {
-        base = folder_ + QLatin1Char('/') + fileStem(tick);
-        if (!QFileInfo::exists(base + QLatin1String(".tmp")) && !QFileInfo::exists(base + QLatin1String(".sql"))) break;
-    }
-    const QString tmp = base + QLatin1String(".tmp");
-    const QString done = base + QLatin1String(".sql");
-    QFile f(tmp);
-    // NewOnly: a log written at the same moment by another workstation is never overwritten.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(QStringLiteral("A napló fájl nem írható: %1 (%2)").arg(tmp, f.errorString()));
     const QByteArray bytes = statement.toUtf8();
-    const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
-    f.close();
-    if (!written) {
-        QFile::remove(tmp);
-        return fail(QStringLiteral("A napló fájl nem írható: %1").arg(tmp));
-    }
-    // QFile::rename never replaces a file already there: a finished log stays as it is.
-    if (!QFile::rename(tmp, done)) {
-        QFile::remove(tmp);
-        return fail(QStringLiteral("A napló fájl nem nevezhető át: %1").arg(done));
+    qint64 tick = std::max(ticks(clock_::now()), lastTick_ + 1);
+    // Another run (another workstation on a shared log folder) may take a name between the look
+    // and the write: the next tick is tried then, a bounded number of times.
+    for (int attempt = 0;; ++tick) {
+        const QString base = folder_ + QLatin1Char('/') + fileStem(tick);
+        const QString tmp = base + QLatin1String(".tmp");
+        const QString done = base + QLatin1String(".sql");
+        // A ".tmp" left by a killed run keeps its name: it is never completed or overwritten.
+        if (QFileInfo::exists(tmp) || QFileInfo::exists(done)) continue;
+        if (++attempt > 100) return fail(QStringLiteral("A napló fájl nem írható: %1").arg(folder_));
+        QFile f(tmp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(tmp)) continue;
+            return fail(QStringLiteral("A napló fájl nem írható: %1 (%2)").arg(tmp, f.errorString()));
+        }
+        const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
+        f.close();
+        if (!written) {
+            QFile::remove(tmp);
+            return fail(QStringLiteral("A napló fájl nem írható: %1").arg(tmp));
+        }
+        // QFile::rename never replaces a file already there: a finished log stays as it is.
+        if (!QFile::rename(tmp, done)) {
+            QFile::remove(tmp);
+            if (QFileInfo::exists(done)) continue;
+            return fail(QStringLiteral("A napló fájl nem nevezhető át: %1").arg(done));
+        }
+        break;
     }
     lastTick_ = tick;
     return true;
