@@ -2,6 +2,9 @@
 
 #include "DatabaseError.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <vector>
 
 namespace sqltext {
@@ -187,6 +190,79 @@ QStringList split(const QString& text) {
         start = i + 1;
     }
     return statements;
+}
+
+bool splitScript(const QString& text, QList<ScriptStatement>* statements, QString* error) {
+    statements->clear();
+    const qsizetype n = text.size();
+    std::vector<char16_t> states = contexts(text);
+    QString delimiter = QStringLiteral(";");
+    qsizetype start = 0;
+    bool onlyBlanks = true;  // nothing but blanks and comments since `start`
+    qsizetype counted = 0;
+    int line = 1;
+    auto lineAt = [&](qsizetype pos) {  // positions asked for only grow
+        for (; counted < pos; ++counted)
+            if (text[counted] == QLatin1Char('\n')) ++line;
+        return line;
+    };
+    auto flush = [&](qsizetype end) {
+        const QString one = statementBetween(text, states, start, end);
+        if (one.isEmpty()) return;
+        qsizetype b = start;
+        while (isBlank(text[b])) ++b;
+        statements->append({one, lineAt(b)});
+    };
+    static const QLatin1String kWord("delimiter");
+    for (qsizetype i = 0; i < n; ++i) {
+        if (states[std::size_t(i)] != 0) continue;
+        const QChar c = text[i];
+        if (onlyBlanks && !isBlank(c)) {
+            onlyBlanks = false;
+            const bool command = QStringView(text).mid(i, kWord.size()).compare(kWord, Qt::CaseInsensitive) == 0
+                && (i + kWord.size() == n || isBlank(text[i + kWord.size()]));
+            if (command) {
+                qsizetype eol = text.indexOf(QLatin1Char('\n'), i);
+                if (eol < 0) eol = n;
+                const QString rest = text.mid(i + kWord.size(), eol - i - kWord.size()).trimmed();
+                QString word;
+                if (!rest.isEmpty() && (rest[0] == QLatin1Char('\'') || rest[0] == QLatin1Char('"') || rest[0] == QLatin1Char('`'))) {
+                    const qsizetype close = rest.indexOf(rest[0], 1);
+                    word = rest.mid(1, close < 0 ? -1 : close - 1);
+                } else {
+                    word = rest.section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
+                }
+                if (word.isEmpty() || word.contains(QLatin1Char('\\'))) {
+                    if (error)
+                        *error = QStringLiteral("A(z) %1. sor DELIMITER parancsa hibás: %2.")
+                                     .arg(lineAt(i))
+                                     .arg(word.isEmpty() ? QStringLiteral("hiányzik az elválasztó jel")
+                                                         : QStringLiteral("az elválasztó jel nem tartalmazhat \"\\\" jelet"));
+                    statements->clear();
+                    return false;
+                }
+                delimiter = word;
+                const qsizetype next = eol < n ? eol + 1 : n;
+                // The line is read as a command: a quote or comment mark in it must not carry over.
+                if (states[std::size_t(next)] != 0) {
+                    const std::vector<char16_t> fresh = contexts(text.mid(next));
+                    std::copy(fresh.begin(), fresh.end(), states.begin() + next);
+                }
+                start = next;
+                onlyBlanks = true;
+                i = next - 1;
+                continue;
+            }
+        }
+        if (c == delimiter[0] && QStringView(text).mid(i, delimiter.size()) == delimiter) {
+            flush(i);
+            start = i + delimiter.size();
+            onlyBlanks = true;
+            i = start - 1;
+        }
+    }
+    if (start < n) flush(n);
+    return true;
 }
 
 } // namespace sqltext

@@ -33,4 +33,19 @@ QString substitute(const QString& sql, const QList<Param>& params);
 /// statement beginning with a semicolon, which it refuses).
 QStringList split(const QString& text);
 
+/// One statement of a script and the line (1-based) where its text begins.
+struct ScriptStatement {
+    QString text;
+    int line = 0;
+};
+
+/// Splits a script as the command-line client reads it: like split(), but a line that begins a
+/// statement with the word DELIMITER (any case) and a blank sets the statement end for the lines
+/// that follow (the first word of the rest of the line, quotes around it removed); the line itself
+/// is not a statement. With a delimiter other than ";" a semicolon is part of the statement (stored
+/// routine and trigger bodies). Text after the last delimiter is the last statement. Returns false,
+/// with a Hungarian `error` naming the line, for a DELIMITER line without a word or with a
+/// backslash in it (the client refuses both).
+bool splitScript(const QString& text, QList<ScriptStatement>* statements, QString* error = nullptr);
+
 } // namespace sqltext
