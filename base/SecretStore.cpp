@@ -185,6 +185,12 @@ QString reveal(const QString& stored, bool* ok) {
     return plain;
 }
 
+bool readProtected(const IniFile& ini, const QString& section, const QString& key, QString* password) {
+    bool ok = true;
+    *password = reveal(ini.readString(section, key), &ok);
+    return ok;
+}
+
 bool writeProtected(IniFile& ini, const QString& section, const QString& key, const QString& password,
                     QString* error) {
     const QString old = ini.readString(section, key);

@@ -30,6 +30,11 @@ QString keyPath();
 /// meanwhile) or its permissions could not be changed; else an empty string.
 QString secureKeyFile();
 
+/// The plain password stored in `key` of `section` (an absent key reads as empty). False when a
+/// protected value is there that does not decrypt: the caller keeps the stored form untouched
+/// then, since writing it again would lose it for the user whose key can read it.
+bool readProtected(const IniFile& ini, const QString& section, const QString& key, QString* password);
+
 /// Writes `password` protected into `key` of `section` (empty: an empty value). The stored form
 /// is kept when it already holds this password (a new nonce every save would rewrite the file for
 /// nothing). False, with a Hungarian `error`, when it cannot be protected.

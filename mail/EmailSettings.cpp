@@ -39,11 +39,8 @@ EmailSettings readSettings(const QString& programFolder, const EmailSettings& de
     s.port = ini.readInteger(kSection, QStringLiteral("PORT"), defaults.port);
     s.useMailProgram = ini.readBool(kSection, QStringLiteral("MAPI"), defaults.useMailProgram);
     s.caFile = ini.readString(kSection, QStringLiteral("CAFILE"), defaults.caFile);
-    if (ini.valueExists(kSection, QStringLiteral("PSW"))) {
-        bool ok = true;
-        s.password = secretstore::reveal(ini.readString(kSection, QStringLiteral("PSW")), &ok);
-        s.passwordUnreadable = !ok;
-    }
+    if (ini.valueExists(kSection, QStringLiteral("PSW")))
+        s.passwordUnreadable = !secretstore::readProtected(ini, kSection, QStringLiteral("PSW"), &s.password);
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "Dataset.h"
 #include "Field.h"
+#include "LayoutFileFormat.h"
 #include "Prompt.h"
 #include "StoredResult.h"
 
@@ -589,8 +590,7 @@ bool ReportWriter::writeLayout(const QString& folder, QString* error) {
 
     Sink frm(filePath(folder, name, ".frm"));
     if (!frm.open(error)) return false;
-    // The page sequence element of the layout file, named as the previewer reads it.
-    static const QByteArray pageSequence = QByteArrayLiteral("sequence-specification-single");
+    const QByteArray pageSequence(layoutformat::kPageSequenceElement);
     for (const char* l : {"<root>", "   <layout-master-set>", "   <simple-page-master", "     page-master-name=\"PAGE0\"",
                           "     page-height=\"380MM\"", "     page-width=\"210MM\">", "</simple-page-master>",
                           "</layout-master-set>", "<page-sequence>"})

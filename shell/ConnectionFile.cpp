@@ -24,10 +24,7 @@ ConnectionSettings read(const QString& programFolder, QString* error) {
     s.host = ini.readString(kSection, QStringLiteral("HOST"), QStringLiteral("Localhost"));
     s.port = ini.readString(kSection, QStringLiteral("PORT"), QStringLiteral("3306"));
     s.user = ini.readString(kSection, QStringLiteral("USER"), QStringLiteral("root"));
-    const QString stored = ini.readString(kSection, QStringLiteral("PSW"));
-    bool ok = true;
-    s.password = secretstore::reveal(stored, &ok);
-    s.passwordUnreadable = !ok;
+    s.passwordUnreadable = !secretstore::readProtected(ini, kSection, QStringLiteral("PSW"), &s.password);
     // A password that cannot be read back is left in the file as it is: writing it again would
     // lose it for the user whose key can read it.
     if (!s.passwordUnreadable) write(programFolder, s, error);

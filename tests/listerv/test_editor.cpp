@@ -1,5 +1,6 @@
 // The report layout editor: the files it opens and writes, zoom, and its window driven with the
 // mouse offscreen.
+#include "TestSupport.h"
 #include "CodePage.h"
 #include "LayoutEditorWriter.h"
 #include "ReportCanvas.h"
@@ -35,11 +36,11 @@ namespace {
 /// A layout as the editor writes it: landscape, a bordered band with minimum free space, a
 /// wrapped bold-italic-underlined right-aligned text with a border, a data field with a format,
 /// a picture, a line, accented letters.
-const QString kLayoutText = QStringLiteral(
+const QString kLayoutText = testsupport::withPageSequence(QStringLiteral(
     "<?xml version=\"1.0\"?>\r\n<root>\r\n<layout-master-set>\r\n<simple-page-master\r\n"
     "  page-master-name=\"PAGE0\"\r\n  page-height=\"210MM\"\r\n  page-width=\"380MM\">\r\n"
     "</simple-page-master>\r\n</layout-master-set>\r\n<page-sequence>\r\n"
-    "<sequence-specification-single page-master-name=\"PAGE0\">\r\n<flow section-name=\"xsl-body\">\r\n"
+    "<@SEQ@ page-master-name=\"PAGE0\">\r\n<flow section-name=\"xsl-body\">\r\n"
     "<block ID=\"Fejléc\" left=\"0\" top=\"2\" height=\"60\" width=\"1000\" minspace=\"30\" "
     "border-width=\"2\">\r\n"
     "<block left=\"10\" top=\"4\" height=\"20\" width=\"300\" word-wrap=\"I\" border-width=\"1\">\r\n"
@@ -60,7 +61,7 @@ const QString kLayoutText = QStringLiteral(
     "<block left=\"10\" top=\"10\" height=\"20\" width=\"200\" word-wrap=\"N\" border-width=\"0\">\r\n"
     "<inline-sequence font-family=\"Arial\" font-size=\"10\" text-align=\"center\">\r\n"
     "[SZLASZAM]\r\n</inline-sequence>\r\n</block>\r\n</block>\r\n"
-    "</flow>\r\n</sequence-specification-single>\r\n</page-sequence>\r\n</root>\r\n");
+    "</flow>\r\n</@SEQ@>\r\n</page-sequence>\r\n</root>\r\n"));
 
 const QString kFieldsText =
     QStringLiteral("<?xml version=\"1.0\"?>\r\n<MEZOK>\r\n[WField1],[SZLASZAM],[Vevő],\r\n</MEZOK>\r\n");

@@ -67,11 +67,11 @@ TEST(TemplateReader, ReadingTheFieldListEmptiesThePreviousLayout) {
 }
 
 TEST(TemplateReader, ReadsTheLayoutEditorsForm) {
-    const QString text = QStringLiteral(
+    const QString text = testsupport::withPageSequence(QStringLiteral(
         "<?xml version=\"1.0\"?>\r\n<root>\r\n<layout-master-set>\r\n<simple-page-master\r\n"
         "  page-master-name=\"PAGE0\"\r\n  page-height=\"210MM\"\r\n  page-width=\"380MM\">\r\n"
         "</simple-page-master>\r\n</layout-master-set>\r\n<page-sequence>\r\n"
-        "<sequence-specification-single page-master-name=\"PAGE0\">\r\n<flow section-name=\"xsl-body\">\r\n"
+        "<@SEQ@ page-master-name=\"PAGE0\">\r\n<flow section-name=\"xsl-body\">\r\n"
         "<block ID=\"Fej\" left=\"2\" top=\"4\" height=\"40\" width=\"650\" minspace=\"30\" border-width=\"2\">\r\n"
         "<block left=\"10\" top=\"3\" height=\"16\" width=\"200\" word-wrap=\"I\" border-width=\"1\">\r\n"
         "<inline-sequence font-family=\"Courier New\" font-size=\"9\" font-style=\"italic\" font-wight=\"bold\" text-align=\"right\">\r\n"
@@ -80,7 +80,7 @@ TEST(TemplateReader, ReadsTheLayoutEditorsForm) {
         "<block left=\"0\" top=\"30\" height=\"2\" width=\"645\">\r\n<inline-rule length=\"645\" width=\"2\"/>\r\n</block>\r\n"
         "<block left=\"400\" top=\"3\" height=\"16\" width=\"80\" word-wrap=\"N\" border-width=\"0\">\r\n"
         "<inline-sequence font-family=\"Arial\" font-size=\"10\" text-align=\"left\">\r\n[WField5]Ft\r\n</inline-sequence>\r\n</block>\r\n"
-        "</block>\r\n</flow>\r\n</sequence-specification-single>\r\n</page-sequence>\r\n</root>\r\n");
+        "</block>\r\n</flow>\r\n</@SEQ@>\r\n</page-sequence>\r\n</root>\r\n"));
     ReportLayout layout;
     parseLayout(cp1250(text), layout);
     EXPECT_FALSE(layout.portrait);

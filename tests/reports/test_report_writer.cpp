@@ -92,8 +92,9 @@ TEST(ReportWriter, SmallReportWithAGroupBreakMatchesTheGoldenFiles) {
 
     for (const char* ext : {".def", ".frm", ".xml"}) {
         const QByteArray written = readFile(dir.filePath(QStringLiteral("Proba") + QLatin1String(ext)));
-        if (qEnvironmentVariableIsSet("BILVORA_UPDATE_GOLDEN")) testsupport::writeFile(kGolden + QStringLiteral("Proba") + QLatin1String(ext), written);
-        EXPECT_EQ(written, readFile(kGolden + QStringLiteral("Proba") + QLatin1String(ext))) << ext;
+        const QString golden = kGolden + QStringLiteral("Proba") + QLatin1String(ext);
+        if (qEnvironmentVariableIsSet("BILVORA_UPDATE_GOLDEN")) testsupport::writeFile(golden, testsupport::withPageSequenceToken(written));
+        EXPECT_EQ(written, testsupport::withPageSequence(readFile(golden))) << ext;
         // CR LF everywhere, the declaration first.
         EXPECT_EQ(written.count('\n'), written.count("\r\n")) << ext;
         EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n")) << ext;

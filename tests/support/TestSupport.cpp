@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "DatabaseError.h"
+#include "LayoutFileFormat.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -157,6 +158,22 @@ QString createStatement(const QString& table) {
     const QRegularExpression re(QStringLiteral("CREATE TABLE %1 \\(.*?\\)[^;]*;").arg(table),
                                 QRegularExpression::DotMatchesEverythingOption);
     return re.match(all).captured(0);
+}
+
+namespace {
+const char kSeqToken[] = "@SEQ@";
+}
+
+QString withPageSequence(QString text) {
+    return text.replace(QLatin1String(kSeqToken), QLatin1String(layoutformat::kPageSequenceElement));
+}
+
+QByteArray withPageSequence(QByteArray bytes) {
+    return bytes.replace(kSeqToken, layoutformat::kPageSequenceElement);
+}
+
+QByteArray withPageSequenceToken(QByteArray bytes) {
+    return bytes.replace(layoutformat::kPageSequenceElement, kSeqToken);
 }
 
 } // namespace testsupport

@@ -72,6 +72,12 @@ QByteArray readFile(const QString& path);
 /// Writes `bytes` as the whole file; fails the calling test when it cannot.
 void writeFile(const QString& path, const QByteArray& bytes);
 
+/// Layout file texts in tests and golden files write the page-sequence element as "@SEQ@";
+/// these put the format's element name in its place (and back, for updating a golden file).
+QString withPageSequence(QString text);
+QByteArray withPageSequence(QByteArray bytes);
+QByteArray withPageSequenceToken(QByteArray bytes);
+
 } // namespace testsupport
 
 // Readable QString values in test failure messages.

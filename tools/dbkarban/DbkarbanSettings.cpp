@@ -28,10 +28,9 @@ DbkarbanSettings read(const QString& programFolder) {
         const IniFile server(abnev);
         s.port = server.readString(kIni, QStringLiteral("PORT"), s.port);
         s.user = server.readString(kIni, QStringLiteral("USER"), s.user);
-        bool ok = true;
-        s.password = secretstore::reveal(server.readString(kIni, QStringLiteral("PSW")), &ok);
-        // Another user's password is not this tool's to keep: it starts empty instead.
-        if (!ok) s.password.clear();
+        // Another user's password is not this tool's to keep: it starts empty instead (reading
+        // leaves it empty then).
+        secretstore::readProtected(server, kIni, QStringLiteral("PSW"), &s.password);
     }
     const IniFile ini(fileIn(programFolder, kFileName));
     s.dbName = ini.readString(kIni, QStringLiteral("DBNAME"), s.dbName);
@@ -41,11 +40,8 @@ DbkarbanSettings read(const QString& programFolder) {
     s.sqlMode = ini.readInteger(kIni, QStringLiteral("SQLMOD"), s.sqlMode);
     s.port = ini.readString(kIni, QStringLiteral("PORT"), s.port);
     s.user = ini.readString(kIni, QStringLiteral("USER"), s.user);
-    if (ini.valueExists(kIni, QStringLiteral("PSW"))) {
-        bool ok = true;
-        s.password = secretstore::reveal(ini.readString(kIni, QStringLiteral("PSW")), &ok);
-        s.passwordUnreadable = !ok;
-    }
+    if (ini.valueExists(kIni, QStringLiteral("PSW")))
+        s.passwordUnreadable = !secretstore::readProtected(ini, kIni, QStringLiteral("PSW"), &s.password);
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "FileLookup.h"
+#include "LayoutFileFormat.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,10 +96,11 @@ QByteArray editorLayoutBytes(const ReportLayout& layout, const TemplateScale& sc
         out.line(QStringLiteral("  page-height=\"210MM\""));
         out.line(QStringLiteral("  page-width=\"380MM\">"));
     }
-    for (const char* l :
-         {"</simple-page-master>", "</layout-master-set>", "<page-sequence>",
-          "<sequence-specification-single page-master-name=\"PAGE0\">", "<flow section-name=\"xsl-body\">"})
+    const QLatin1String pageSequence(layoutformat::kPageSequenceElement);
+    for (const char* l : {"</simple-page-master>", "</layout-master-set>", "<page-sequence>"})
         out.line(QLatin1String(l));
+    out.line(QStringLiteral("<%1 page-master-name=\"PAGE0\">").arg(pageSequence));
+    out.line(QStringLiteral("<flow section-name=\"xsl-body\">"));
     const auto g = [&](int v) { return unscaled(v, scale.geometry); };
     for (const LayoutBand& b : layout.bands) {
         if (b.name.isEmpty() || b.name == QLatin1String("MEZOK")) continue;
@@ -115,7 +117,9 @@ QByteArray editorLayoutBytes(const ReportLayout& layout, const TemplateScale& sc
             writeElement(out, e, scale);
         out.line(QStringLiteral("</block>"));
     }
-    for (const char* l : {"</flow>", "</sequence-specification-single>", "</page-sequence>", "</root>"})
+    out.line(QStringLiteral("</flow>"));
+    out.line(QStringLiteral("</%1>").arg(pageSequence));
+    for (const char* l : {"</page-sequence>", "</root>"})
         out.line(QLatin1String(l));
     return out.bytes();
 }
