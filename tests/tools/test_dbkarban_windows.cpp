@@ -112,6 +112,13 @@ TEST_F(DbkarbanWindows, ButtonsAndStatusLineFollowConnectOpenCloseDisconnect) {
             EXPECT_FALSE(hook->isEnabled()) << hook->text().toStdString();
     };
     expect({"start", false, false, false, "DB disconnected ", ""});
+    // Opening the database list while disconnected asks the server through a short connection.
+    auto* databases = child<QComboBox>(w, "EditDatabase");
+    databases->showPopup();
+    databases->hidePopup();
+    EXPECT_GE(databases->findText(db->name()), 0);
+    EXPECT_EQ(databases->currentText(), db->name());
+    expect({"database list", false, false, false, "DB disconnected ", ""});
     click(w, "BtnConnect");
     expect({"connected", true, true, false, "DB connected ", ""});
     click(w, "BtnOpenTable");

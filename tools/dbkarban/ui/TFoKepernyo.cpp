@@ -135,6 +135,7 @@ void TFoKepernyo::buildFields() {
     count_->setObjectName(QStringLiteral("EditRekordok"));
     count_->setReadOnly(true);
     count_->setFocusPolicy(Qt::NoFocus);
+    count_->setAlignment(Qt::AlignRight);
     count_->setMaximumWidth(count_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
 
     label(QStringLiteral("Database:"), database_, 0, 0);
@@ -198,6 +199,7 @@ void TFoKepernyo::buildFields() {
     grid_ = new PendingRowGrid(central);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setWordWrap(false);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     model_ = new PendingRowModel(table_, this);
@@ -367,6 +369,7 @@ bool TFoKepernyo::openTable() {
         return false;
     }
     appliedOrder_ = table_->IndexFields;
+    grid_->resizeColumnsToContents();
     if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, 0));
     showRecordCount();
     updateStates();

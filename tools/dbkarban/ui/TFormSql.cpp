@@ -59,6 +59,7 @@ TFormSql::TFormSql(TFoKepernyo& main) : QDialog(&main), main_(main) {
     grid_->setObjectName(QStringLiteral("DBGridSql"));
     grid_->setModel(model_);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setWordWrap(false);
 
     count_ = new QLineEdit(this);
     count_->setObjectName(QStringLiteral("EditDb"));
@@ -154,6 +155,7 @@ bool TFormSql::openQuery() {
         showRowCount();
         return false;
     }
+    grid_->resizeColumnsToContents();
     showRowCount();
     return true;
 }
