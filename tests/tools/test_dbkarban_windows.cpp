@@ -169,6 +169,28 @@ TEST_F(DbkarbanWindows, SettingsAreReadAtStartAndWrittenWhenTheWindowCloses) {
     EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join("|").toStdString();
 }
 
+TEST_F(DbkarbanWindows, SortOrderIsAppliedWhenTheFieldIsLeft) {
+    ScriptedPrompts prompts;
+    TFoKepernyo w(program.path());
+    ASSERT_TRUE(w.openTable());
+    auto* grid = child<PendingRowGrid>(w, "DBGrid1");
+    auto* order = child<QLineEdit>(w, "EditRendezes");
+    const struct {
+        const char* order;
+        const char* firstName;
+        bool refused;
+    } cases[] = {{"NEV desc", "körte", false}, {"NINCS", "körte", true}, {"AR", "alma", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        const qsizetype asked = prompts.asked.size();
+        order->setText(QString::fromUtf8(c.order));
+        emit order->editingFinished();
+        EXPECT_TRUE(w.isTableOpen());
+        EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QString::fromUtf8(c.firstName));
+        EXPECT_EQ(prompts.asked.size(), asked + (c.refused ? 1 : 0));
+    }
+}
+
 TEST_F(DbkarbanWindows, ModesWithoutADriverConnectNothingAndSaySo) {
     for (const char* mode : {"1", "4", "TIBSQL"}) {
         SCOPED_TRACE(mode);
@@ -270,6 +292,8 @@ TEST_F(DbkarbanWindows, SqlWindowOpensOnTheMainConnectionAndExecSqlLogsEachPiece
     EXPECT_EQ(sql->editor()->toPlainText(),
               QString("select * from \"c:\\path\\Tabla.dbf\"\nwhere mezo1 = \"123\"\norder by mezo2"));
     EXPECT_FALSE(sql->actXml->isEnabled());
+    int xmlRuns = 0;
+    w.wireSqlXml([&](TFormSql& window) { xmlRuns += &window == sql ? 1 : 100; });
 
     // "Open" connects the main window first; reading is not logged.
     sql->editor()->setPlainText("select * from T order by ID");
@@ -277,6 +301,9 @@ TEST_F(DbkarbanWindows, SqlWindowOpensOnTheMainConnectionAndExecSqlLogsEachPiece
     EXPECT_TRUE(w.connection().connected());
     EXPECT_EQ(w.statusText(), QString("DB connected "));
     EXPECT_EQ(sql->rowCountText(), QString("2"));
+    ASSERT_TRUE(sql->actXml->isEnabled()); // wired, and there is a result
+    sql->actXml->trigger();
+    EXPECT_EQ(xmlRuns, 1);
     EXPECT_TRUE(filesIn(logs.filePath(db->name())).isEmpty());
 
     sql->editor()->setPlainText(

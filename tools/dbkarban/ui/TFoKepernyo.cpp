@@ -396,11 +396,17 @@ void TFoKepernyo::applyOrder() {
         appliedOrder_ = order;
     } catch (const EDatabaseError& e) {
         prompt::error(kError, e.message());
+        // The refused order leaves the table closed: it opens again in the order it had.
         table_->IndexFields = before;
         try {
-            table_->Reopen();
-        } catch (const EDatabaseError&) {
+            if (table_->active())
+                table_->Reopen();
+            else
+                table_->open();
+        } catch (const EDatabaseError& again) {
+            prompt::error(kError, again.message());
         }
+        order_->setText(before);
     }
     showRecordCount();
     updateStates();
@@ -564,11 +570,19 @@ int TFoKepernyo::importCsv(const QString& file) {
 // ---- SQL window, start, end ----
 
 TFormSql* TFoKepernyo::openSqlWindow() {
-    if (!sql_) sql_ = new TFormSql(*this);
+    if (!sql_) {
+        sql_ = new TFormSql(*this);
+        if (sqlXml_) sql_->wireXml([this] { sqlXml_(*sql_); });
+    }
     sql_->show();
     sql_->raise();
     sql_->activateWindow();
     return sql_;
+}
+
+void TFoKepernyo::wireSqlXml(std::function<void(TFormSql&)> handler) {
+    sqlXml_ = std::move(handler);
+    if (sql_) sql_->wireXml([this] { sqlXml_(*sql_); });
 }
 
 void TFoKepernyo::runAtStart(const QString& word) {
@@ -614,9 +628,13 @@ void TFoKepernyo::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // ENTER outside the grid presses the default button.
+        // ENTER outside the grid moves to the next field (Enter style 1) or presses the default
+        // button (style 2).
         if (!grid_->isAncestorOf(focusWidget()) && focusWidget() != grid_) {
-            btnConnect_->click();
+            if (style_.crTab == 1)
+                focusNextChild();
+            else
+                btnConnect_->click();
             return;
         }
         break;

@@ -78,6 +78,8 @@ public:
     int importCsv(const QString& file = {});
     /// "SQL": the SQL window (made at the first use, kept while this window lives).
     TFormSql* openSqlWindow();
+    /// Wires the SQL window's "-> XML" (now, or when the window is made).
+    void wireSqlXml(std::function<void(TFormSql&)> handler);
 
     /// BACKUP or RESTORE of the command line: once the window is up, "DB mentés" or "DB töltés"
     /// runs by itself (nothing happens while that item is not wired).
@@ -114,6 +116,7 @@ private:
     PendingRowGrid* grid_ = nullptr;
     PendingRowModel* model_ = nullptr;
     QPointer<TFormSql> sql_;
+    std::function<void(TFormSql&)> sqlXml_;
     std::map<QAction*, bool> wired_;
     QString startWord_;
 
