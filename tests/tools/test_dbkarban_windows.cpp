@@ -331,6 +331,12 @@ TEST_F(DbkarbanWindows, SqlWindowOpensOnTheMainConnectionAndExecSqlLogsEachPiece
     EXPECT_EQ(prompts.asked.last().caption, QString("HIBA!"));
     EXPECT_EQ(column(db->db(), "select A from L order by A"), QStringList({"3", "11", "12"}));
     EXPECT_EQ(filesIn(folder).size(), 4);
+
+    // Disconnecting the main window takes the result away with the connection.
+    ASSERT_TRUE(sql->query()->active());
+    w.disconnectDb();
+    EXPECT_FALSE(sql->query()->active());
+    EXPECT_EQ(sql->rowCountText(), QString());
 }
 
 TEST_F(DbkarbanWindows, SqlWindowWritesItsPositionAndTakesItBackOnOpening) {

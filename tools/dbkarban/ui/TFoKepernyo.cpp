@@ -108,6 +108,7 @@ void TFoKepernyo::buildFields() {
     auto* database = new FillingCombo(central);
     database->setObjectName(QStringLiteral("EditDatabase"));
     database->setEditable(true);
+    database->setInsertPolicy(QComboBox::NoInsert);
     database->setEditText(settings_.dbName);
     database->beforePopup = [this] { fillDatabases(); };
     database_ = database;
@@ -128,6 +129,7 @@ void TFoKepernyo::buildFields() {
     auto* tableName = new FillingCombo(central);
     tableName->setObjectName(QStringLiteral("EditTableName"));
     tableName->setEditable(true);
+    tableName->setInsertPolicy(QComboBox::NoInsert);
     tableName->setEditText(settings_.tableName);
     tableName->beforePopup = [this] { fillTables(); };
     tableName_ = tableName;
@@ -345,6 +347,7 @@ bool TFoKepernyo::connectDb() {
 
 void TFoKepernyo::disconnectDb() {
     closeTable();
+    if (sql_) sql_->closeResult();
     setEntries(tableName_, {});
     connection_.disconnect();
     updateStates();

@@ -143,9 +143,13 @@ bool TFormSql::execSql() {
     return true;
 }
 
-bool TFormSql::openQuery() {
+void TFormSql::closeResult() {
     if (query_->active()) query_->close();
     showRowCount();
+}
+
+bool TFormSql::openQuery() {
+    closeResult();
     if (!main_.connection().connected() && !main_.connectDb()) return false;
     query_->setSQL(editor_->toPlainText());
     try {

@@ -37,6 +37,8 @@ public:
     /// "LoadSQL" / "SaveSQL" (the file asked for when empty).
     bool loadSql(const QString& file = {});
     bool saveSql(const QString& file = {});
+    /// Closes the result (the main window disconnects).
+    void closeResult();
     /// " -> CSV": the result into a CSV file (asked for, "SQLanswer.CSV" proposed, when empty).
     int exportCsv(const QString& file = {});
 
