@@ -35,7 +35,8 @@ QStringList labelTexts(const QWidget& w) {
 
 QStringList listItems(const QListWidget* l) {
     QStringList t;
-    for (int i = 0; i < l->count(); ++i) t << l->item(i)->text();
+    for (int i = 0; i < l->count(); ++i)
+        t << l->item(i)->text();
     return t;
 }
 
@@ -48,7 +49,8 @@ QPushButton* button(const QWidget& w, const QString& text) {
 /// Saves a picture of `w` when DBKARBAN_GRAB names a folder (to look at the windows).
 void grab(QWidget& w, const char* name) {
     const QByteArray folder = qgetenv("DBKARBAN_GRAB");
-    if (!folder.isEmpty()) w.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + ".png");
+    if (!folder.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + ".png");
 }
 
 /// Answers the modal windows as they come up: `handle` gets each one once and answers it.
@@ -79,7 +81,8 @@ TEST(DbkarbanBackupWindows, ComparisonPanelGoesOnOnlyWithMehet) {
         EXPECT_EQ(w.windowTitle(), QString("MENTÉS"));
         EXPECT_TRUE(labelTexts(w).contains("Adatbázis tartalma:"));
         EXPECT_TRUE(labelTexts(w).contains("Mentő fájl jelenlegi tartalma:"));
-        EXPECT_EQ(listItems(w.findChild<QListWidget*>("ListBoxAdatbazis")), (QStringList{"Kovács Bt. 2024", "havi zárás előtt"}));
+        EXPECT_EQ(listItems(w.findChild<QListWidget*>("ListBoxAdatbazis")),
+                  (QStringList{"Kovács Bt. 2024", "havi zárás előtt"}));
         EXPECT_EQ(listItems(w.findChild<QListWidget*>("ListBoxMentoFajl")), (QStringList{"Kovács Bt. 2023"}));
         grab(w, "mentes");
         QPushButton* mehet = button(w, "Mehet");
@@ -108,7 +111,8 @@ TEST(DbkarbanBackupWindows, ProgressPanelShowsStepFileAndBar) {
 TEST(DbkarbanBackupWindows, OverwriteWindowShowsBothCompanions) {
     QTemporaryDir dir;
     writeFile(dir.filePath("uj.inf"), "Kovács Bt. május");
-    writeFile(dir.filePath("regi.inf"), "Kov\xe1" "cs Bt. \xe1prilis");  // Windows-1250
+    writeFile(dir.filePath("regi.inf"), "Kov\xe1"
+                                        "cs Bt. \xe1prilis"); // Windows-1250
     for (const bool yes : {true, false}) {
         TFormFelulir w(dir.filePath("uj.inf"), dir.filePath("regi.inf"));
         w.show();
@@ -141,7 +145,8 @@ TEST(DbkarbanBackupWindows, DiskWindowAsksForTheDisk) {
         TFormLemezCsere w(c.disk, c.count, c.offered);
         w.show();
         EXPECT_EQ(w.windowTitle(), QString("QardoZIP"));
-        EXPECT_FALSE(w.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
+        EXPECT_FALSE(w.windowFlags() &
+                     (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
         EXPECT_TRUE(labelTexts(w).contains(QStringLiteral("Kérem a %1.Lemezt").arg(c.disk)));
         EXPECT_EQ(labelTexts(w).contains(QStringLiteral("(összesen %1)").arg(c.count)), c.count > 0);
         auto* option = w.findChild<QCheckBox*>();
@@ -177,7 +182,8 @@ struct CopyDialog : ::testing::Test {
 
 TEST_F(CopyDialog, CopiesThroughTheDiskWindowsAndShowsTheDisks) {
     QByteArray data(2000000, Qt::Uninitialized);
-    for (int i = 0; i < data.size(); ++i) data[i] = char((i * 7919) >> 3);
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char((i * 7919) >> 3);
     writeFile(hd + "/ceg.zip", data);
     writeFile(hd + "/ceg.inf", "leiras");
     TFormMasolas w("betöltés ceg mentő fájlból", drives);
@@ -198,7 +204,8 @@ TEST_F(CopyDialog, CopiesThroughTheDiskWindowsAndShowsTheDisks) {
     EXPECT_TRUE(seenWhileCopying.contains("Most használt lemez"));
     EXPECT_TRUE(seenWhileCopying.contains("Összesen"));
     EXPECT_EQ(w.target(), QString("A:\\MENTES.spl"));
-    EXPECT_EQ(QDir(floppy).entryList(QDir::Files, QDir::Name), (QStringList{"MENTES.001", "MENTES.inf", "MENTES.spl"}));
+    EXPECT_EQ(QDir(floppy).entryList(QDir::Files, QDir::Name),
+              (QStringList{"MENTES.001", "MENTES.inf", "MENTES.spl"}));
     EXPECT_EQ(w.findChild<QProgressBar*>("ProgressBarOsszesen")->value(), 2);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(prompts.asked.isEmpty());

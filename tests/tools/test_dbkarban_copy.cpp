@@ -19,7 +19,8 @@ namespace {
 /// Archive-like bytes: no two pieces of a split alike.
 QByteArray archiveBytes(qint64 n, int seed) {
     QByteArray b(n, Qt::Uninitialized);
-    for (qint64 i = 0; i < n; ++i) b[i] = char((i * 7919 + seed * 131) >> 3);
+    for (qint64 i = 0; i < n; ++i)
+        b[i] = char((i * 7919 + seed * 131) >> 3);
     return b;
 }
 
@@ -41,8 +42,8 @@ struct CopyFixture : ::testing::Test {
     QList<Disk> disks;
     QList<QPair<QString, QString>> overwriteAsked;
     bool allowOverwrite = true;
-    int stopAtDisk = 0;       // "Megszakitás" at this disk
-    QList<int> wipeAtDisks;   // the option left ticked at these disks
+    int stopAtDisk = 0;     // "Megszakitás" at this disk
+    QList<int> wipeAtDisks; // the option left ticked at these disks
     std::function<void(int disk)> atDisk;
 
     void SetUp() override {
@@ -78,13 +79,13 @@ TEST(BackupCopyNames, CompanionAndTargetNames) {
         const char* path;
         const char* companion;
     } companions[] = {
-        {"/m/MENTES.ZIP", "/m/MENTES.inf"},
-        {"/m/ceg.2024.zip", "/m/ceg.inf"},       // up to the first "."
-        {"/m/mentes", "/m/mentes.inf"},          // no "."
-        {"/m.v/mentes", "/m.v/mentes.inf"},      // a "." of the folder does not count
+        {"/m/MENTES.ZIP", "/m/MENTES.inf"},   {"/m/ceg.2024.zip", "/m/ceg.inf"}, // up to the first "."
+        {"/m/mentes", "/m/mentes.inf"},                                          // no "."
+        {"/m.v/mentes", "/m.v/mentes.inf"}, // a "." of the folder does not count
         {"A:\\MENTES.SPL", "A:\\MENTES.inf"},
     };
-    for (const auto& c : companions) EXPECT_EQ(dbkarban::companionName(c.path), QString(c.companion)) << c.path;
+    for (const auto& c : companions)
+        EXPECT_EQ(dbkarban::companionName(c.path), QString(c.companion)) << c.path;
 
     FloppyDrives drives;
     drives.setFolder('A', "/media/fa");
@@ -99,8 +100,8 @@ TEST(BackupCopyNames, CompanionAndTargetNames) {
         {"/m/x.zip", "/n/y.bak", BackupCopy::Kind::Plain, "/n/y.bak"},
         {"/m/x.zip", "a:\\y", BackupCopy::Kind::Split, "a:\\y.spl"},
         {"/m/x.zip", "B:/y.zip", BackupCopy::Kind::Split, "B:/y.zip"},
-        {"/m/x.zip", "/media/fa/y", BackupCopy::Kind::Split, "/media/fa/y.spl"},  // the drive's folder
-        {"/m/x.zip", "/n/y.SPL", BackupCopy::Kind::Split, "/n/y.SPL"},           // split form on the hard disk
+        {"/m/x.zip", "/media/fa/y", BackupCopy::Kind::Split, "/media/fa/y.spl"}, // the drive's folder
+        {"/m/x.zip", "/n/y.SPL", BackupCopy::Kind::Split, "/n/y.SPL"}, // split form on the hard disk
         {"A:\\x.spl", "/n/_temp", BackupCopy::Kind::Join, "/n/_temp.zip"},
         {"/n/x.spl", "/n/_temp.zip", BackupCopy::Kind::Join, "/n/_temp.zip"},
     };
@@ -132,7 +133,8 @@ TEST_F(CopyFixture, BothCompanionsThereAsksBeforeOverwriting) {
         writeFile(hd + "/regi.inf", "old description");
         overwriteAsked.clear();
         allowOverwrite = allowed;
-        EXPECT_EQ(copy(hd + "/uj.zip", hd + "/regi.zip"), allowed ? BackupCopy::Result::Done : BackupCopy::Result::Cancelled);
+        EXPECT_EQ(copy(hd + "/uj.zip", hd + "/regi.zip"),
+                  allowed ? BackupCopy::Result::Done : BackupCopy::Result::Cancelled);
         ASSERT_EQ(overwriteAsked.size(), 1);
         EXPECT_EQ(overwriteAsked[0].first, hd + "/uj.inf");
         EXPECT_EQ(overwriteAsked[0].second, hd + "/regi.inf");
@@ -153,7 +155,8 @@ TEST_F(CopyFixture, SplitOntoFloppyAsksEachDiskAndJoinsBack) {
     };
     ASSERT_EQ(copy(hd + "/ceg.zip", "A:\\MENTES"), BackupCopy::Result::Done);
     EXPECT_EQ(filesIn(floppyA), (QStringList{"MENTES.001", "MENTES.002", "MENTES.inf", "MENTES.spl"}));
-    EXPECT_EQ(QFileInfo(floppyA + "/MENTES.spl").size(), BackupCopy::kPieceSize - BackupCopy::kReduceFirstSizeBy);
+    EXPECT_EQ(QFileInfo(floppyA + "/MENTES.spl").size(),
+              BackupCopy::kPieceSize - BackupCopy::kReduceFirstSizeBy);
     EXPECT_EQ(QFileInfo(floppyA + "/MENTES.001").size(), BackupCopy::kPieceSize);
     ASSERT_EQ(disks.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -172,10 +175,10 @@ TEST_F(CopyFixture, SplitOntoFloppyAsksEachDiskAndJoinsBack) {
     EXPECT_EQ(readFile(hd + "/_temp.zip"), data);
     EXPECT_EQ(readFile(hd + "/_temp.inf"), QByteArray("leiras"));
     ASSERT_EQ(disks.size(), 3);
-    EXPECT_EQ(disks[0].count, 0);  // not known before the first disk is read
+    EXPECT_EQ(disks[0].count, 0); // not known before the first disk is read
     EXPECT_EQ(disks[1].count, 3);
     EXPECT_EQ(disks[2].disk, 3);
-    EXPECT_FALSE(disks[0].wipeOffered);  // the target is on the hard disk
+    EXPECT_FALSE(disks[0].wipeOffered); // the target is on the hard disk
     EXPECT_FALSE(filesIn(hd).contains("._temp.zip.joining"));
     EXPECT_TRUE(prompts.asked.isEmpty());
 }
@@ -222,7 +225,8 @@ TEST_F(CopyFixture, FailedOrCancelledCopyLeavesNoHalfTarget) {
     EXPECT_EQ(copy(hd + "/ceg.zip", hd + "/nincs/masolat.zip"), BackupCopy::Result::Failed);
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(prompts.asked[0].caption, QString("Hiba 02"));
-    EXPECT_EQ(prompts.asked[0].text, "Fatális hiba másolás közben " + hd + "/ceg.zip->" + hd + "/nincs/masolat.zip");
+    EXPECT_EQ(prompts.asked[0].text,
+              "Fatális hiba másolás közben " + hd + "/ceg.zip->" + hd + "/nincs/masolat.zip");
     EXPECT_FALSE(QFileInfo::exists(hd + "/nincs"));
 }
 
@@ -243,13 +247,15 @@ TEST_F(CopyFixture, QuestionMarkAsksWithTheFileDialogs) {
         ASSERT_EQ(prompts.asked.size(), 2);
         const prompt::Request& open = prompts.asked[0];
         EXPECT_EQ(open.kind, prompt::Kind::OpenFile);
-        EXPECT_EQ(open.filter, QString("Floppy-s mentések (*.spl);;Merevlemezes mentések (*.zip);;Minden fájl (*.*)"));
+        EXPECT_EQ(open.filter,
+                  QString("Floppy-s mentések (*.spl);;Merevlemezes mentések (*.zip);;Minden fájl (*.*)"));
         EXPECT_EQ(open.defaultSuffix, QString("spl"));
         EXPECT_EQ(open.selectedFilter, QString::fromUtf8(c.selected));
         EXPECT_EQ(open.folder, drives.resolve(c.startFolder));
         const prompt::Request& save = prompts.asked[1];
         EXPECT_EQ(save.kind, prompt::Kind::SaveFile);
-        EXPECT_EQ(save.filter, QString("Floppy Mentések (*.spl);;Merevlemezes mentések (*.zip);;Minden fájl (*.*)"));
+        EXPECT_EQ(save.filter,
+                  QString("Floppy Mentések (*.spl);;Merevlemezes mentések (*.zip);;Minden fájl (*.*)"));
         EXPECT_EQ(save.selectedFilter, c.selected[0] ? QString("Floppy Mentések (*.spl)") : QString());
     }
     // A cancelled dialog copies nothing.

@@ -156,3 +156,35 @@ TEST(QtPrompts, OpenDialogShowsTheProposedFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(QtPrompts, FileDialogPreselectsTheFilterAndAddsTheDefaultExtension) {
+    QTemporaryDir folder;
+    QtPrompts service;
+    prompt::install(&service);
+    QString filter, suffix;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        poll.stop();
+        filter = d->selectedNameFilter();
+        suffix = d->defaultSuffix();
+        d->reject();
+    });
+    poll.start(10);
+    prompt::Request r;
+    r.kind = prompt::Kind::OpenFile;
+    r.caption = "Megnyitás";
+    r.folder = folder.path();
+    r.filter = prompt::dialogFilter("Merevlemezes mentések|*.zip|Floppy-s mentések|*.spl");
+    r.selectedFilter = "Floppy-s mentések (*.spl)";
+    r.defaultSuffix = "spl";
+    prompt::current().ask(r);
+    prompt::install(nullptr);
+    EXPECT_EQ(filter, QString("Floppy-s mentések (*.spl)"));
+    EXPECT_EQ(suffix, QString("spl"));
+}
+
+} // namespace

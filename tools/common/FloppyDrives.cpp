@@ -25,7 +25,9 @@ void FloppyDrives::setFolder(QChar letter, const QString& folder) {
     (letter.toUpper() == QLatin1Char('B') ? b_ : a_) = folder;
 }
 
-QString FloppyDrives::folder(QChar letter) const { return letter.toUpper() == QLatin1Char('B') ? b_ : a_; }
+QString FloppyDrives::folder(QChar letter) const {
+    return letter.toUpper() == QLatin1Char('B') ? b_ : a_;
+}
 
 QChar FloppyDrives::driveOf(const QString& path) const {
     const QChar c = letterPrefix(path);
@@ -41,7 +43,8 @@ QString FloppyDrives::resolve(const QString& path) const {
     if (c.isNull() || folder(c).isEmpty()) return path;
     // "A:\MENTES\X.SPL": the drive's own paths may be written with backslashes.
     QString rest = path.mid(2).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (rest.startsWith(QLatin1Char('/'))) rest.remove(0, 1);
+    while (rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1);
     return QDir::cleanPath(folder(c) + QLatin1Char('/') + rest);
 }
 

@@ -16,7 +16,9 @@ namespace {
 
 const QString kFatal = QStringLiteral("Fatális hiba másolás közben");
 
-void fail(const QString& caption, const QString& text) { prompt::message(caption, text, prompt::Icon::Error); }
+void fail(const QString& caption, const QString& text) {
+    prompt::message(caption, text, prompt::Icon::Error);
+}
 
 /// `path` with `ext` added when its file name has no ".".
 QString withDefaultExtension(const QString& path, const QString& ext) {
@@ -37,7 +39,7 @@ bool wipeFolder(const QString& root, QString& failed) {
         QDir(root).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& fi : entries) {
         const bool ok = fi.isDir() && !fi.isSymLink() ? QDir(fi.absoluteFilePath()).removeRecursively()
-                                                       : QFile::remove(fi.absoluteFilePath());
+                                                      : QFile::remove(fi.absoluteFilePath());
         if (!ok) {
             failed = fi.absoluteFilePath();
             return false;
@@ -89,10 +91,12 @@ BackupCopy::Kind BackupCopy::kindOf(const QString& source, const QString& target
 QString BackupCopy::targetName(const QString& source, const QString& target) const {
     // A joined archive is a ZIP file again: it takes ".zip", not ".spl", so that it is not taken
     // for pieces when it is read.
-    return withDefaultExtension(target, kindOf(source, target) == Kind::Split ? QStringLiteral(".spl") : QStringLiteral(".zip"));
+    return withDefaultExtension(target, kindOf(source, target) == Kind::Split ? QStringLiteral(".spl")
+                                                                              : QStringLiteral(".zip"));
 }
 
-BackupCopy::Result BackupCopy::copy(const QString& source, const QString& target, const QString& startFolder) {
+BackupCopy::Result BackupCopy::copy(const QString& source, const QString& target,
+                                    const QString& startFolder) {
     source_ = source.trimmed() == QLatin1String("?") ? askCopyName(true, startFolder, drives_) : source;
     if (source_.isEmpty()) return Result::Cancelled;
     target_ = target.trimmed() == QLatin1String("?") ? askCopyName(false, startFolder, drives_) : target;
@@ -111,10 +115,12 @@ BackupCopy::Result BackupCopy::copy(const QString& source, const QString& target
     if (QFileInfo::exists(fromInf) && QFileInfo::exists(toInf)) {
         if (!cb_.confirmOverwrite || !cb_.confirmOverwrite(fromInf, toInf)) return Result::Cancelled;
     }
-    return kind == Kind::Plain ? copyPlain(from, to, fromInf, toInf) : copyPieces(kind, from, to, fromInf, toInf);
+    return kind == Kind::Plain ? copyPlain(from, to, fromInf, toInf)
+                               : copyPieces(kind, from, to, fromInf, toInf);
 }
 
-BackupCopy::Result BackupCopy::copyPlain(const QString& from, const QString& to, const QString& fromInf, const QString& toInf) {
+BackupCopy::Result BackupCopy::copyPlain(const QString& from, const QString& to, const QString& fromInf,
+                                         const QString& toInf) {
     if (cb_.diskProgress) cb_.diskProgress(1, 1);
     if (cb_.pieceProgress) cb_.pieceProgress(0);
     if (!filereplace::copyReplacing(from, to)) {
@@ -136,8 +142,8 @@ bool BackupCopy::copyCompanion(const QString& fromInf, const QString& toInf) {
     return false;
 }
 
-BackupCopy::Result BackupCopy::copyPieces(Kind kind, const QString& from, const QString& to, const QString& fromInf,
-                                          const QString& toInf) {
+BackupCopy::Result BackupCopy::copyPieces(Kind kind, const QString& from, const QString& to,
+                                          const QString& fromInf, const QString& toInf) {
     const bool split = kind == Kind::Split;
     // The pieces lie on the floppy of the target (split) or of the source (join); pieces in a
     // folder of the hard disk need no disk change.
@@ -147,7 +153,7 @@ BackupCopy::Result BackupCopy::copyPieces(Kind kind, const QString& from, const 
     const bool wipeOffered = !targetRoot.isEmpty() && QDir::cleanPath(targetRoot) != QStringLiteral("/") &&
                              drives_.rootOf(from) != targetRoot;
     bool companionDone = false;
-    bool cancelled = false;  // the user's "Megszakitás", as against a failure already reported
+    bool cancelled = false; // the user's "Megszakitás", as against a failure already reported
 
     // Before piece `disk`: the companion onto the first disk before it leaves the drive, the disk
     // window, the wipe.
@@ -167,7 +173,8 @@ BackupCopy::Result BackupCopy::copyPieces(Kind kind, const QString& from, const 
         if (wipe && wipeOffered) {
             QString failed;
             if (!wipeFolder(targetRoot, failed)) {
-                fail(QStringLiteral("Hiba 01"), QStringLiteral("A floppy lemez tartalma nem törölhető: ") + QDir::toNativeSeparators(failed));
+                fail(QStringLiteral("Hiba 01"), QStringLiteral("A floppy lemez tartalma nem törölhető: ") +
+                                                    QDir::toNativeSeparators(failed));
                 return false;
             }
         }
@@ -190,7 +197,8 @@ BackupCopy::Result BackupCopy::copyPieces(Kind kind, const QString& from, const 
         };
         if (!splitter.Split()) {
             // An incomplete set of pieces is no backup: what of it is still reachable goes.
-            for (const QString& p : written) QFile::remove(p);
+            for (const QString& p : written)
+                QFile::remove(p);
             return cancelled ? Result::Cancelled : Result::Failed;
         }
         if (!companionDone && !copyCompanion(fromInf, toInf)) return Result::Failed;
@@ -209,15 +217,20 @@ BackupCopy::Result BackupCopy::copyPieces(Kind kind, const QString& from, const 
     // Joined beside the target under a name of its own and renamed once whole: the old target
     // stays until then.
     const QFileInfo ti(to);
-    const QString joining = ti.absolutePath() + QStringLiteral("/.") + ti.fileName() + QStringLiteral(".joining");
+    const QString joining =
+        ti.absolutePath() + QStringLiteral("/.") + ti.fileName() + QStringLiteral(".joining");
     QFile::remove(joining);
     splitter.FileName = joining;
     splitter.SplitFileName = from;
-    splitter.OnNeedDisk = [&](int disk, int count, QString&, bool& carryOn) { carryOn = diskStep(disk, count); };
+    splitter.OnNeedDisk = [&](int disk, int count, QString&, bool& carryOn) {
+        carryOn = diskStep(disk, count);
+    };
     const bool joined = splitter.Join();
     if (!joined || !filereplace::moveReplacing(joining, to)) {
         QFile::remove(joining);
-        if (joined) fail(QStringLiteral("Hiba 01"), kFatal + QLatin1Char(' ') + source_ + QStringLiteral("->") + target_);
+        if (joined)
+            fail(QStringLiteral("Hiba 01"),
+                 kFatal + QLatin1Char(' ') + source_ + QStringLiteral("->") + target_);
         return cancelled ? Result::Cancelled : Result::Failed;
     }
     if (!companionDone && !copyCompanion(fromInf, toInf)) return Result::Failed;

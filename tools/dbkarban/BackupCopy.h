@@ -14,8 +14,10 @@
 namespace dbkarban {
 
 /// File dialog filters of the copy dialog's "?" names, in the "Name|*.ext" form.
-inline constexpr const char* kCopyOpenFilter = "Floppy-s mentések|*.spl|Merevlemezes mentések|*.zip|Minden fájl|*.*";
-inline constexpr const char* kCopySaveFilter = "Floppy Mentések|*.spl|Merevlemezes mentések|*.zip|Minden fájl|*.*";
+inline constexpr const char* kCopyOpenFilter =
+    "Floppy-s mentések|*.spl|Merevlemezes mentések|*.zip|Minden fájl|*.*";
+inline constexpr const char* kCopySaveFilter =
+    "Floppy Mentések|*.spl|Merevlemezes mentések|*.zip|Minden fájl|*.*";
 inline constexpr const char* kWipeOption = "Floppyn lévő minden eddigi adat törlése";
 
 /// The companion ".inf" of a backup: its file name up to and including the first "." followed by
@@ -53,7 +55,8 @@ public:
         std::function<void(int disk, int count)> diskProgress;
     };
 
-    BackupCopy(const FloppyDrives& drives, Callbacks callbacks) : drives_(drives), cb_(std::move(callbacks)) {}
+    BackupCopy(const FloppyDrives& drives, Callbacks callbacks)
+        : drives_(drives), cb_(std::move(callbacks)) {}
 
     /// How `source` is brought to `target`: split when the target is on a floppy or has the
     /// ".spl" extension, join when the source is; plain otherwise.
@@ -73,7 +76,8 @@ public:
 
 private:
     Result copyPlain(const QString& from, const QString& to, const QString& fromInf, const QString& toInf);
-    Result copyPieces(Kind kind, const QString& from, const QString& to, const QString& fromInf, const QString& toInf);
+    Result copyPieces(Kind kind, const QString& from, const QString& to, const QString& fromInf,
+                      const QString& toInf);
     bool copyCompanion(const QString& fromInf, const QString& toInf);
 
     FloppyDrives drives_;

@@ -22,7 +22,8 @@ QPlainTextEdit* companionView(QWidget* parent, const char* name, const QString& 
 
 } // namespace
 
-TFormFelulir::TFormFelulir(const QString& sourceCompanion, const QString& targetCompanion, QWidget* parent) : BaseDialog(parent) {
+TFormFelulir::TFormFelulir(const QString& sourceCompanion, const QString& targetCompanion, QWidget* parent)
+    : BaseDialog(parent) {
     setObjectName(QStringLiteral("TFormFelulir"));
     setWindowTitle(QStringLiteral("Felülirható?"));
     auto* layout = new QVBoxLayout(this);
@@ -40,7 +41,8 @@ TFormFelulir::TFormFelulir(const QString& sourceCompanion, const QString& target
     auto* right = new QLabel(QDir::toNativeSeparators(targetCompanion), this);
     right->setObjectName(QStringLiteral("LabelCel"));
     // A long path is cut at the column's edge instead of widening the window.
-    for (QLabel* l : {left, right}) l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (QLabel* l : {left, right})
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(left, 0, 0);
     grid->addWidget(right, 0, 1);
     grid->addWidget(companionView(this, "MemoForras", sourceCompanion), 1, 0);

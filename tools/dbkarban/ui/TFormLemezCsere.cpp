@@ -10,13 +10,15 @@
 
 #include <algorithm>
 
-TFormLemezCsere::TFormLemezCsere(int disk, int count, bool wipeOffered, QWidget* parent) : BaseDialog(parent), wipeOffered_(wipeOffered) {
+TFormLemezCsere::TFormLemezCsere(int disk, int count, bool wipeOffered, QWidget* parent)
+    : BaseDialog(parent), wipeOffered_(wipeOffered) {
     setObjectName(QStringLiteral("TFormLemezCsere"));
     setWindowTitle(QStringLiteral("QardoZIP"));
     // A title without window buttons: the disk question is answered with one of its two buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* layout = new QVBoxLayout(this);
-    auto* ask = new QLabel(QStringLiteral("Kérem a ") + QString::number(disk) + QStringLiteral(".Lemezt"), this);
+    auto* ask =
+        new QLabel(QStringLiteral("Kérem a ") + QString::number(disk) + QStringLiteral(".Lemezt"), this);
     ask->setObjectName(QStringLiteral("LabelLemez"));
     QFont big = ask->font();
     big.setBold(true);
@@ -52,7 +54,9 @@ TFormLemezCsere::TFormLemezCsere(int disk, int count, bool wipeOffered, QWidget*
     resize(std::max(width(), 340), height());
 }
 
-bool TFormLemezCsere::wipe() const { return wipeOffered_ && wipe_->isChecked(); }
+bool TFormLemezCsere::wipe() const {
+    return wipeOffered_ && wipe_->isChecked();
+}
 
 bool TFormLemezCsere::ask(int disk, int count, bool wipeOffered, bool& wipe, QWidget* parent) {
     TFormLemezCsere w(disk, count, wipeOffered, parent);

@@ -12,7 +12,8 @@
 
 using dbkarban::BackupCopy;
 
-TFormMasolas::TFormMasolas(const QString& title, const FloppyDrives& drives, const QString& startFolder, QWidget* parent)
+TFormMasolas::TFormMasolas(const QString& title, const FloppyDrives& drives, const QString& startFolder,
+                           QWidget* parent)
     : BaseDialog(parent), drives_(drives), startFolder_(startFolder) {
     setObjectName(QStringLiteral("TFormMasolas"));
     setWindowTitle(title);
@@ -54,8 +55,9 @@ void TFormMasolas::setDisk(int disk, int count) {
         // The number of disks is not known before the first one has been read.
         total_->setRange(0, 0);
     }
-    diskLine_->setText(QString::number(disk) + QStringLiteral(". lemez") +
-                       (count > 0 ? QStringLiteral(" (összesen ") + QString::number(count) + QLatin1Char(')') : QString()));
+    diskLine_->setText(
+        QString::number(disk) + QStringLiteral(". lemez") +
+        (count > 0 ? QStringLiteral(" (összesen ") + QString::number(count) + QLatin1Char(')') : QString()));
     piece_->setValue(0);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -73,9 +75,11 @@ BackupCopy::Result TFormMasolas::copy(const QString& source, const QString& targ
     cb.diskProgress = [this](int disk, int count) { setDisk(disk, count); };
     BackupCopy job(drives_, cb);
     // The names first, so that the window shows what it copies.
-    const QString from = source.trimmed() == QLatin1String("?") ? dbkarban::askCopyName(true, startFolder_, drives_) : source;
+    const QString from =
+        source.trimmed() == QLatin1String("?") ? dbkarban::askCopyName(true, startFolder_, drives_) : source;
     if (from.isEmpty()) return BackupCopy::Result::Cancelled;
-    const QString to = target.trimmed() == QLatin1String("?") ? dbkarban::askCopyName(false, startFolder_, drives_) : target;
+    const QString to =
+        target.trimmed() == QLatin1String("?") ? dbkarban::askCopyName(false, startFolder_, drives_) : target;
     if (to.isEmpty()) return BackupCopy::Result::Cancelled;
     names_->setText(QDir::toNativeSeparators(from) + QStringLiteral("  ->  ") +
                     QDir::toNativeSeparators(job.targetName(from, to)));

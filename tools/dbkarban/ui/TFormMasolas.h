@@ -14,7 +14,8 @@ class TFormMasolas : public BaseDialog {
 public:
     /// `title`: e.g. "betöltés " + database + " mentő fájlból". `startFolder`: where the file
     /// dialogs of a "?" source or target start (the third command-line parameter, if any).
-    TFormMasolas(const QString& title, const FloppyDrives& drives, const QString& startFolder = {}, QWidget* parent = nullptr);
+    TFormMasolas(const QString& title, const FloppyDrives& drives, const QString& startFolder = {},
+                 QWidget* parent = nullptr);
 
     /// Shows the window, copies `source` to `target` ("?": asked), hides it again. Failures have
     /// been shown when this returns Failed; Cancelled means the user stopped it (nothing shown).

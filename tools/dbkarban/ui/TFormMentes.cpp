@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormMentes::TFormMentes(const QStringList& databaseLines, const QStringList& backupLines, QWidget* parent) : BaseDialog(parent) {
+TFormMentes::TFormMentes(const QStringList& databaseLines, const QStringList& backupLines, QWidget* parent)
+    : BaseDialog(parent) {
     setObjectName(QStringLiteral("TFormMentes"));
     setWindowTitle(QStringLiteral("MENTÉS"));
     auto* layout = new QVBoxLayout(this);

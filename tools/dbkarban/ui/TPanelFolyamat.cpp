@@ -51,8 +51,12 @@ void TPanelFolyamat::setProgress(int percent) {
     refresh();
 }
 
-QString TPanelFolyamat::step() const { return step_->text(); }
-QString TPanelFolyamat::fileName() const { return file_->text(); }
+QString TPanelFolyamat::step() const {
+    return step_->text();
+}
+QString TPanelFolyamat::fileName() const {
+    return file_->text();
+}
 
 void TPanelFolyamat::refresh() {
     // The work runs on the window's own thread: the panel repaints between its steps.
