@@ -113,4 +113,11 @@ QString saveFile(const QString& caption, const QString& proposed, const QString&
     return fileDialog(Kind::SaveFile, caption, proposed, filter);
 }
 
+QString dialogFilter(const QString& barFilter) {
+    const QStringList parts = barFilter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+    return out.join(QStringLiteral(";;"));
+}
+
 } // namespace prompt

@@ -24,6 +24,8 @@ struct Request {
     QString value;                   // input: the proposed text; files: the proposed name
     QString folder;                  // files: the starting folder
     QString filter;                  // files: "Layouts (*.frm)" style filter
+    QString selectedFilter;          // files: the filter preselected (one entry of `filter`)
+    QString defaultSuffix;           // files: added to a typed name without extension ("spl")
     bool secret = false;             // input: the typed text is not shown (access codes)
 };
 
@@ -63,5 +65,7 @@ bool secretInput(const QString& caption, const QString& label, QString& value);
 /// File dialogs; an empty string when cancelled.
 QString openFile(const QString& caption, const QString& folder, const QString& filter);
 QString saveFile(const QString& caption, const QString& proposed, const QString& filter);
+/// A filter of the "Name|*.ext|Name|*.ext" form as the dialogs take it: "Name (*.ext);;Name (*.ext)".
+QString dialogFilter(const QString& barFilter);
 
 } // namespace prompt

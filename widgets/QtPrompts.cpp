@@ -126,6 +126,8 @@ prompt::Answer QtPrompts::ask(const prompt::Request& r) {
             box.setFileMode(QFileDialog::ExistingFile);
             if (!r.value.isEmpty()) box.selectFile(r.value);
         }
+        if (!r.selectedFilter.isEmpty()) box.selectNameFilter(r.selectedFilter);
+        if (!r.defaultSuffix.isEmpty()) box.setDefaultSuffix(r.defaultSuffix);
         // The texts last: changing the modes puts the toolkit's own back.
         box.setLabelText(QFileDialog::LookIn, QStringLiteral("Hely:"));
         box.setLabelText(QFileDialog::FileName, r.kind == prompt::Kind::Folder ? QStringLiteral("Mappa:") : QStringLiteral("Fájlnév:"));

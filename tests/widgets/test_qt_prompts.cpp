@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFontMetrics>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -23,7 +23,7 @@ namespace {
 
 struct Shown {
     QString dialogClass;
-    QStringList buttons;  // texts of the visible push buttons, "&" removed
+    QStringList buttons; // texts of the visible push buttons, "&" removed
     QStringList labels;
     QString title;
     int width = 0;
@@ -63,28 +63,34 @@ TEST(QtPrompts, EveryButtonIsHungarian) {
         const char* what;
         std::function<void()> ask;
         QStringList buttons;
-        QStringList labels;  // labels that must be there too
+        QStringList labels; // labels that must be there too
     };
     QString value = QStringLiteral("0");
     const Case cases[] = {
         {"message", [] { prompt::message("FIGYELEM!", "Szöveg"); }, {"OK"}, {}},
         {"question", [] { prompt::question("FIGYELEM!", "Kérdés?"); }, {"Igen", "Nem"}, {}},
         {"input", [&] { prompt::input("BILVORA", "Gépszám:", value); }, {"OK", "Mégsem"}, {"Gépszám:"}},
-        {"open file", [&] { prompt::openFile("Megnyitás", folder.path(), "Minden fájl (*)"); }, {"Megnyitás", "Mégsem"},
+        {"open file",
+         [&] { prompt::openFile("Megnyitás", folder.path(), "Minden fájl (*)"); },
+         {"Megnyitás", "Mégsem"},
          {"Hely:", "Fájlnév:", "Fájltípus:"}},
-        {"save file", [&] { prompt::saveFile("Mentés", folder.filePath("a.pdf"), "PDF (*.pdf)"); }, {"Mentés", "Mégsem"},
+        {"save file",
+         [&] { prompt::saveFile("Mentés", folder.filePath("a.pdf"), "PDF (*.pdf)"); },
+         {"Mentés", "Mégsem"},
          {"Hely:", "Fájlnév:", "Fájltípus:"}},
-        {"folder", [&] {
+        {"folder",
+         [&] {
              prompt::Request r;
              r.kind = prompt::Kind::Folder;
              r.caption = "Mappa";
              r.folder = folder.path();
              prompt::current().ask(r);
          },
-         {"Kiválasztás", "Mégsem"}, {"Hely:", "Mappa:"}},
+         {"Kiválasztás", "Mégsem"},
+         {"Hely:", "Mappa:"}},
     };
-    const QStringList english = {"OK", "Cancel", "Open", "Save", "Choose", "Yes", "No", "Look in:", "File name:",
-                                 "Files of type:", "Directory:"};
+    const QStringList english = {"OK", "Cancel",   "Open",       "Save",           "Choose",    "Yes",
+                                 "No", "Look in:", "File name:", "Files of type:", "Directory:"};
     for (const Case& c : cases) {
         const Shown shown = shownBy(c.ask);
         QStringList sortedShown = shown.buttons;
@@ -92,7 +98,8 @@ TEST(QtPrompts, EveryButtonIsHungarian) {
         QStringList sortedExpected = c.buttons;
         sortedExpected.sort();
         EXPECT_EQ(sortedShown, sortedExpected) << c.what << ": " << shown.buttons.join(", ").toStdString();
-        for (const QString& l : c.labels) EXPECT_TRUE(shown.labels.contains(l)) << c.what << ": " << l.toStdString();
+        for (const QString& l : c.labels)
+            EXPECT_TRUE(shown.labels.contains(l)) << c.what << ": " << l.toStdString();
         for (const QString& text : shown.buttons + shown.labels)
             EXPECT_FALSE(english.contains(text) && text != "OK") << c.what << ": " << text.toStdString();
     }
@@ -102,7 +109,8 @@ TEST(QtPrompts, EveryButtonIsHungarian) {
 // A short message under a longer caption: the whole caption fits in the title bar beside its
 // buttons (a narrow box showed "Hib…és" for "Hibás kitöltés").
 TEST(QtPrompts, TheCaptionIsNotCut) {
-    for (const QString& caption : {QStringLiteral("Hibás kitöltés"), QStringLiteral("Bizonylat nyomtatás - figyelmeztetés")}) {
+    for (const QString& caption :
+         {QStringLiteral("Hibás kitöltés"), QStringLiteral("Bizonylat nyomtatás - figyelmeztetés")}) {
         const Shown shown = shownBy([&] { prompt::error(caption, "X"); });
         EXPECT_EQ(shown.title, caption);
         QFont bold = QApplication::font();
@@ -121,10 +129,28 @@ TEST(ToolkitTranslation, StandardTextsAreHungarian) {
     EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove('&'), QString("Igen"));
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove('&'), QString("Mégse"));
     EXPECT_EQ(box.button(QDialogButtonBox::Save)->text().remove('&'), QString("Mentés"));
-    const QString replace = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?");
+    const QString replace =
+        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?");
     EXPECT_NE(replace, QString("%1 already exists.\nDo you want to replace it?"));
     EXPECT_TRUE(replace.contains("%1")) << replace.toStdString();
     EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), QString("Print"));
+}
+
+/// Asks `r` through the real dialogs and hands the file dialog to `look` before closing it.
+void withFileDialog(const prompt::Request& r, const std::function<void(QFileDialog&)>& look) {
+    QtPrompts service;
+    prompt::install(&service);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        poll.stop();
+        look(*d);
+        d->reject();
+    });
+    poll.start(10);
+    prompt::current().ask(r);
+    prompt::install(nullptr);
 }
 
 TEST(QtPrompts, OpenDialogShowsTheProposedFile) {
@@ -133,26 +159,32 @@ TEST(QtPrompts, OpenDialogShowsTheProposedFile) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    QtPrompts service;
-    prompt::install(&service);
-    QStringList selected;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible()) return;
-        poll.stop();
-        selected = d->selectedFiles();
-        d->reject();
-    });
-    poll.start(10);
     prompt::Request r;
     r.kind = prompt::Kind::OpenFile;
     r.caption = "Töltés";
     r.value = file;
     r.folder = folder.path();
-    prompt::current().ask(r);
-    prompt::install(nullptr);
+    QStringList selected;
+    withFileDialog(r, [&](QFileDialog& d) { selected = d.selectedFiles(); });
     EXPECT_EQ(selected, QStringList{file});
+}
+
+TEST(QtPrompts, FileDialogPreselectsTheFilterAndAddsTheDefaultExtension) {
+    QTemporaryDir folder;
+    prompt::Request r;
+    r.kind = prompt::Kind::OpenFile;
+    r.caption = "Megnyitás";
+    r.folder = folder.path();
+    r.filter = prompt::dialogFilter("Merevlemezes mentések|*.zip|Floppy-s mentések|*.spl");
+    r.selectedFilter = "Floppy-s mentések (*.spl)";
+    r.defaultSuffix = "spl";
+    QString filter, suffix;
+    withFileDialog(r, [&](QFileDialog& d) {
+        filter = d.selectedNameFilter();
+        suffix = d.defaultSuffix();
+    });
+    EXPECT_EQ(filter, QString("Floppy-s mentések (*.spl)"));
+    EXPECT_EQ(suffix, QString("spl"));
 }
 
 } // namespace

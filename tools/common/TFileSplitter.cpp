@@ -48,6 +48,8 @@ QString TFileSplitter::pieceName(const QString& first, int index) {
     return withExtension(first, QStringLiteral(".%1").arg(index, 3, 10, QLatin1Char('0')));
 }
 
+bool TFileSplitter::isSplitArchive(const QString& path) { return path.endsWith(QStringLiteral(".spl"), Qt::CaseInsensitive); }
+
 int TFileSplitter::pieceCount(qint64 fileSize) const {
     // The first piece holds Size - ReduceFirstSizeBy - 32 bytes of the file, every further one
     // Size bytes. (Counting (size + 32) / Size rounded up and adding one only when the reduction

@@ -49,6 +49,9 @@ public:
     /// system (statvfs, not the mount table, which in containers and chroots need not describe
     /// the folder); -1 when it cannot be told.
     static qint64 freeSpace(const QString& folder);
+    /// A file in split form (a first piece with the header) is named by the extension ".spl", any
+    /// case; every other archive is a plain ZIP file. Writers and readers of backups agree on it.
+    static bool isSplitArchive(const QString& path);
     /// True when the operation was stopped by the owner (a refused disk change).
     bool cancelled() const { return cancelled_; }
 

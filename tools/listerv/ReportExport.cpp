@@ -5,6 +5,7 @@
 #include "FileLookup.h"
 #include "FileReplace.h"
 #include "PagePainter.h"
+#include "Prompt.h"
 #include "WholeFile.h"
 
 #include <QDir>
@@ -117,13 +118,7 @@ QString exportFilter(bool fromDataFile) {
     return f + QStringLiteral("|PDF dokumentum|*.pdf");
 }
 
-QString dialogFilter(const QString& barFilter) {
-    const QStringList parts = barFilter.split(QLatin1Char('|'));
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        out << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
-    return out.join(QStringLiteral(";;"));
-}
+QString dialogFilter(const QString& barFilter) { return prompt::dialogFilter(barFilter); }
 
 // ---- HTM ----
 

@@ -215,7 +215,7 @@ QString descriptionText(const QString& database, const QDateTime& now) {
     return database + QLatin1Char(' ') + now.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
 }
 
-bool isSplitArchive(const QString& path) { return path.toUpper().endsWith(QStringLiteral(".SPL")); }
+bool isSplitArchive(const QString& path) { return TFileSplitter::isSplitArchive(path); }
 
 QString scratchDatabase(const QString& database) { return QStringLiteral("mvtmp_") + database; }
 QString replacedDatabase(const QString& database) { return QStringLiteral("mvold_") + database; }
