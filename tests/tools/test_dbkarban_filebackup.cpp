@@ -4,6 +4,7 @@
 // entry names, statements that are not a plain CREATE TABLE, wrong row counts), what a killed run
 // left, and the run without a window.
 #include "CompanyDatabases.h"
+#include "DatabaseError.h"
 #include "DbkarbanSettings.h"
 #include "FileBackup.h"
 #include "Headless.h"
@@ -148,10 +149,41 @@ TEST_F(DbkarbanFileBackup, RoundTripRestoresEveryTableAsItWasAndLogsItsStatement
     const QString archive = out.filePath(filebackup::proposedName(database, QDate(2026, 3, 2)) + ".zip");
     QStringList steps;
     QStringList files;
+    // Another workstation: it cannot write while the table files are copied, and can again as
+    // soon as the compression starts.
+    auto other = makeConnection(database);
+    other->setConnected(true);
+    auto otherWrites = [&] {
+        try {
+            TUniSQLQuery q;
+            q.setDatabase(other.get());
+            q.setSQL(QStringList{"update PARTNER set PNEV2 = PNEV2 where PKOD = 'P1'"});
+            q.ExecSQL();
+            return true;
+        } catch (const EDatabaseError&) {
+            return false;
+        }
+    };
+    {
+        TUniSQLQuery q;
+        q.setDatabase(other.get());
+        q.setSQL(QStringList{"set session lock_wait_timeout = 1"});
+        q.ExecSQL();
+    }
+    int blockedWhileCopying = -1;
+    int writableWhileCompressing = -1;
     filebackup::Callbacks cb;
-    cb.step = [&](const QString& s) { steps << s; };
-    cb.file = [&](const QString& f) { files << f; };
+    cb.step = [&](const QString& s) {
+        steps << s;
+        if (s == "Adatbázis mentés, Tömörités...") writableWhileCompressing = otherWrites();
+    };
+    cb.file = [&](const QString& f) {
+        if (files.isEmpty()) blockedWhileCopying = !otherWrites();
+        files << f;
+    };
     filebackup::backup(job, program.filePath("mento.txt"), archive, cb);
+    EXPECT_EQ(blockedWhileCopying, 1);
+    EXPECT_EQ(writableWhileCompressing, 1);
     EXPECT_EQ(steps, (QStringList{"Adatbázis mentés...", "Adatbázis mentés, Tömörités...", "Adatbázis mentés, ZIP Tesztelés...",
                                   "Adatbázis mentés, Másolás..."}));
     EXPECT_TRUE(files.contains("szlafej.ibd") || files.contains("SZLAFEJ.ibd")) << files.join(' ').toStdString();

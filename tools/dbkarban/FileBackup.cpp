@@ -473,6 +473,7 @@ void backup(const Job& job, const QString& descriptionFile, const QString& targe
     } catch (const EDatabaseError& e) {
         fail(kOpenError, e.message());
     }
+    if (tables.isEmpty()) fail(kCompressError, QStringLiteral("Az adatbázisban nincs menthető tábla: ") + job.database);
     for (const TableInfo& t : tables) {
         if (!isFileName(t.name)) fail(kCompressError, QStringLiteral("A tábla neve fájl szintű mentésben nem használható: ") + t.name);
         if (!isSupportedEngine(t.engine))
@@ -489,12 +490,10 @@ void backup(const Job& job, const QString& descriptionFile, const QString& targe
         for (const TableInfo& t : tables) names << quoted(t.name);
         bool locked = false;
         try {
-            if (!tables.isEmpty()) {
-                const QString flush = QStringLiteral("FLUSH TABLES ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FOR EXPORT");
-                exec(c.db, flush);
-                locked = true;
-                Log(job).write(flush);
-            }
+            const QString flush = QStringLiteral("FLUSH TABLES ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FOR EXPORT");
+            exec(c.db, flush);
+            locked = true;
+            Log(job).write(flush);
             qint64 total = 0;
             for (TableInfo& t : tables) {
                 t.rows = tableswap::rowCounts(c.db, {t.name}).value(t.name);

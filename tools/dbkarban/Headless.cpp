@@ -2,6 +2,7 @@
 
 #include "DbkarbanSettings.h"
 #include "FileBackup.h"
+#include "ProgramFolder.h"
 #include "Prompt.h"
 
 #include <QDir>
@@ -106,5 +107,7 @@ int run(const QStringList& args, const QString& programFolder) {
     prompt::install(nullptr);
     return rc;
 }
+
+int run(const QStringList& args) { return run(args, programFolder()); }
 
 } // namespace dbkarbanheadless

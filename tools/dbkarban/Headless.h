@@ -26,5 +26,7 @@ bool isHeadless(const QStringList& args);
 /// Runs it; `args` without the program name; `programFolder` holds "Dbkarban.ini", "mento.txt"
 /// and the work folder.
 int run(const QStringList& args, const QString& programFolder);
+/// The same with the program folder of programFolder() (BILVORA_HOME or the executable's folder).
+int run(const QStringList& args);
 
 } // namespace dbkarbanheadless
