@@ -24,8 +24,8 @@
 #include <unistd.h>
 
 using namespace testsupport;
-using mentvis::OptionFile;
 using mentvis::findTool;
+using mentvis::OptionFile;
 
 namespace {
 
@@ -38,7 +38,8 @@ protected:
         database = QStringLiteral("dbkf%1x%2").arg(getpid()).arg(counter++);
         QDir().mkpath(program.filePath("create"));
         for (const char* f : {"create.sql", "indexel.sql"})
-            QFile::copy(QStringLiteral(BILVORA_SOURCE_DIR "/data/create/") + f, program.filePath(QStringLiteral("create/") + f));
+            QFile::copy(QStringLiteral(BILVORA_SOURCE_DIR "/data/create/") + f,
+                        program.filePath(QStringLiteral("create/") + f));
         const ServerSettings srv = server();
         job.login.host = srv.host;
         job.login.port = srv.port;
@@ -55,7 +56,8 @@ protected:
     }
     void TearDown() override {
         if (!db) return;
-        for (const QString& d : {database, filebackup::scratchDatabase(database), filebackup::replacedDatabase(database)})
+        for (const QString& d :
+             {database, filebackup::scratchDatabase(database), filebackup::replacedDatabase(database)})
             exec("drop database if exists `" + d + "`");
     }
 
@@ -69,13 +71,16 @@ protected:
     /// Partners, articles, invoices and their lines; a MyISAM table besides the InnoDB ones.
     void fill() {
         exec("insert into PARTNER (PKOD, PNEV1, PNEV2, VAROS, MFIZHAT) values "
-             "('P1', 'Árvíztűrő Tükörfúrógép Kft.', NULL, 'Győr', 30), ('P2', 'Őrült \\'Ügyes\\' Bt.', 'ő\\\\ű', NULL, NULL)");
-        exec("insert into CIKK (CIKKSZ, MEGN, MEEGYS, AFA, EGYSAR1) values ('C1', 'Csavarhúzó készlet', 'db', 27, 12345678901.25)");
+             "('P1', 'Árvíztűrő Tükörfúrógép Kft.', NULL, 'Győr', 30), ('P2', 'Őrült \\'Ügyes\\' Bt.', "
+             "'ő\\\\ű', NULL, NULL)");
+        exec("insert into CIKK (CIKKSZ, MEGN, MEEGYS, AFA, EGYSAR1) values ('C1', 'Csavarhúzó készlet', "
+             "'db', 27, 12345678901.25)");
         exec("insert into SZLAFEJ (SZLAJEL, SZLASZAM, PKOD, PNEV1, SZNETTO, SZBRUTTO, SZLAKELT) values "
              "(1, 1, 'P1', 'Árvíztűrő Tükörfúrógép Kft.', 999999999999.99, -999999999999.99, '2026-03-02'), "
              "(1, 2, 'P2', NULL, -5.5, NULL, '1900-01-01')");
-        exec("insert into SZLATET (SZLAJEL, SZLASZAM, TETEL, CIKKSZ, EGYSAR, MENNYIS, MEGN) values "
-             "(1, 1, 1, 'C1', 12345678901.25, 8100.5, 'Csavarhúzó készlet'), (1, 2, 1, 'C1', 1e300, -1, 'ű')");
+        exec(
+            "insert into SZLATET (SZLAJEL, SZLASZAM, TETEL, CIKKSZ, EGYSAR, MENNYIS, MEGN) values "
+            "(1, 1, 1, 'C1', 12345678901.25, 8100.5, 'Csavarhúzó készlet'), (1, 2, 1, 'C1', 1e300, -1, 'ű')");
         exec("create table NAPLO (ID int primary key, SZOVEG varchar(40)) engine=MyISAM");
         exec("insert into NAPLO values (1, 'első'), (2, 'második')");
     }
@@ -85,9 +90,10 @@ protected:
     QStringList checksums() {
         OptionFile options(out.path(), job.login.password);
         QProcess p;
-        p.start(findTool("mariadb"), {"--defaults-extra-file=" + options.path(), "--host=" + job.login.host, "--port=" + job.login.port,
-                                      "--user=" + job.login.user, "--protocol=TCP", "-N", "-e",
-                                      "checksum table " + column(*db, "show tables").join(", "), database});
+        p.start(findTool("mariadb"),
+                {"--defaults-extra-file=" + options.path(), "--host=" + job.login.host,
+                 "--port=" + job.login.port, "--user=" + job.login.user, "--protocol=TCP", "-N", "-e",
+                 "checksum table " + column(*db, "show tables").join(", "), database});
         p.waitForFinished(60000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -130,7 +136,8 @@ protected:
 /// Every entry of `archive` as a file in `folder`.
 QStringList unpack(const QString& archive, const QString& folder) {
     const QStringList names = ziparchive::entryNames(archive, nullptr);
-    for (const QString& n : names) EXPECT_TRUE(ziparchive::extract(archive, n, QDir(folder).filePath(n), nullptr)) << n.toStdString();
+    for (const QString& n : names)
+        EXPECT_TRUE(ziparchive::extract(archive, n, QDir(folder).filePath(n), nullptr)) << n.toStdString();
     return names;
 }
 
@@ -184,15 +191,18 @@ TEST_F(DbkarbanFileBackup, RoundTripRestoresEveryTableAsItWasAndLogsItsStatement
     filebackup::backup(job, program.filePath("mento.txt"), archive, cb);
     EXPECT_EQ(blockedWhileCopying, 1);
     EXPECT_EQ(writableWhileCompressing, 1);
-    EXPECT_EQ(steps, (QStringList{"Adatbázis mentés...", "Adatbázis mentés, Tömörités...", "Adatbázis mentés, ZIP Tesztelés...",
-                                  "Adatbázis mentés, Másolás..."}));
-    EXPECT_TRUE(files.contains("szlafej.ibd") || files.contains("SZLAFEJ.ibd")) << files.join(' ').toStdString();
+    EXPECT_EQ(steps, (QStringList{"Adatbázis mentés...", "Adatbázis mentés, Tömörités...",
+                                  "Adatbázis mentés, ZIP Tesztelés...", "Adatbázis mentés, Másolás..."}));
+    EXPECT_TRUE(files.contains("szlafej.ibd") || files.contains("SZLAFEJ.ibd"))
+        << files.join(' ').toStdString();
     const QStringList names = ziparchive::entryNames(archive, nullptr);
-    for (const char* n : {"mento.txt", "_tablak.txt", "szlafej.sql", "szlafej.frm", "szlafej.ibd", "szlafej.cfg", "naplo.MYD", "naplo.MYI"})
+    for (const char* n : {"mento.txt", "_tablak.txt", "szlafej.sql", "szlafej.frm", "szlafej.ibd",
+                          "szlafej.cfg", "naplo.MYD", "naplo.MYI"})
         EXPECT_TRUE(names.contains(n, Qt::CaseInsensitive)) << n;
     EXPECT_TRUE(entry(archive, "_tablak.txt").toLower().contains("szlafej\tinnodb\t2\n"));
     EXPECT_TRUE(ziparchive::test(archive).ok());
-    EXPECT_EQ(filebackup::readDescription(archive, out.filePath("d")), (QStringList{"Havi mentés", "Árvíztűrő"}));
+    EXPECT_EQ(filebackup::readDescription(archive, out.filePath("d")),
+              (QStringList{"Havi mentés", "Árvíztűrő"}));
     EXPECT_EQ(workFiles(), QStringList{});
     // The tables are writable again at once.
     exec("insert into PARTNER (PKOD) values ('P9')");
@@ -202,10 +212,12 @@ TEST_F(DbkarbanFileBackup, RoundTripRestoresEveryTableAsItWasAndLogsItsStatement
     ASSERT_NE(checksums(), original);
     steps.clear();
     filebackup::restore(job, archive, cb);
-    EXPECT_EQ(steps, (QStringList{"Adatbázis betöltés...", "Adatbázis betöltés, ZIP Tesztelés...", "Adatbázis betöltés, elő törlés...",
-                                  "Adatbázis betöltés, ZIP kibontása..."}));
+    EXPECT_EQ(steps,
+              (QStringList{"Adatbázis betöltés...", "Adatbázis betöltés, ZIP Tesztelés...",
+                           "Adatbázis betöltés, elő törlés...", "Adatbázis betöltés, ZIP kibontása..."}));
     EXPECT_EQ(checksums(), original);
-    EXPECT_EQ(column(*db, "show tables").filter("ujtabla", Qt::CaseInsensitive), QStringList{}) << "the database is the backup's";
+    EXPECT_EQ(column(*db, "show tables").filter("ujtabla", Qt::CaseInsensitive), QStringList{})
+        << "the database is the backup's";
     EXPECT_EQ(databases(), QStringList{database}) << "no scratch or old database is left";
     EXPECT_EQ(workFiles(), QStringList{});
     // The restored tables take writes.
@@ -213,9 +225,12 @@ TEST_F(DbkarbanFileBackup, RoundTripRestoresEveryTableAsItWasAndLogsItsStatement
 
     QString logged;
     const QDir logFolder(out.filePath("log/" + database));
-    for (const QString& f : logFolder.entryList({"*.sql"}, QDir::Files)) logged += QString::fromUtf8(readFile(logFolder.filePath(f))) + "\n";
-    EXPECT_TRUE(logged.contains(QRegularExpression("FLUSH TABLES `\\w+`(, `\\w+`)+ FOR EXPORT"))) << logged.toStdString();
-    EXPECT_TRUE(logged.contains("drop database if exists `" + filebackup::replacedDatabase(database) + "`")) << logged.toStdString();
+    for (const QString& f : logFolder.entryList({"*.sql"}, QDir::Files))
+        logged += QString::fromUtf8(readFile(logFolder.filePath(f))) + "\n";
+    EXPECT_TRUE(logged.contains(QRegularExpression("FLUSH TABLES `\\w+`(, `\\w+`)+ FOR EXPORT")))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains("drop database if exists `" + filebackup::replacedDatabase(database) + "`"))
+        << logged.toStdString();
     EXPECT_EQ(logFolder.entryList({"*.tmp"}, QDir::Files), QStringList{});
 }
 
@@ -225,8 +240,11 @@ TEST_F(DbkarbanFileBackup, SplitTargetIsWrittenInPiecesAndRestores) {
     QRandomGenerator gen(7);
     for (int i = 0; i < 3; ++i) {
         QByteArray raw(600000, Qt::Uninitialized);
-        for (auto& c : raw) c = char(gen.generate());
-        exec(QStringLiteral("insert into KEPEK values (%1, '%2')").arg(i).arg(QString::fromLatin1(raw.toBase64())));
+        for (auto& c : raw)
+            c = char(gen.generate());
+        exec(QStringLiteral("insert into KEPEK values (%1, '%2')")
+                 .arg(i)
+                 .arg(QString::fromLatin1(raw.toBase64())));
     }
     const QStringList original = checksums();
     const QString archive = out.filePath("MENTES.spl");
@@ -240,7 +258,18 @@ TEST_F(DbkarbanFileBackup, SplitTargetIsWrittenInPiecesAndRestores) {
     EXPECT_EQ(QDir(out.filePath("d")).entryList(QDir::Files), QStringList{});
     EXPECT_EQ(workFiles(), QStringList{});
 
+    // A new backup whose second piece cannot be written leaves the old set whole.
     change();
+    QDir().mkpath(out.filePath("MENTES.001.tmp"));
+    try {
+        filebackup::backup(job, program.filePath("mento.txt"), archive);
+        ADD_FAILURE() << "the backup did not fail";
+    } catch (const filebackup::Failure& f) {
+        EXPECT_TRUE(f.text.startsWith("Hiba a tömöritett fájl másolása közben!")) << f.text.toStdString();
+    }
+    QDir(out.filePath("MENTES.001.tmp")).removeRecursively();
+    EXPECT_EQ(QDir(out.path()).entryList({"MENTES*"}, QDir::Files),
+              (QStringList{"MENTES.001", "MENTES.spl"}));
     EXPECT_EQ(restoreFailure(archive), QString());
     EXPECT_EQ(checksums(), original);
 
@@ -260,12 +289,15 @@ TEST_F(DbkarbanFileBackup, BadArchivesAreRefusedBeforeAnythingChanges) {
     const QString files = out.filePath("files");
     QDir().mkpath(files);
     const QStringList names = unpack(good, files);
-    const QString table = names.filter(QRegularExpression("^szlafej\\.sql$", QRegularExpression::CaseInsensitiveOption)).value(0);
+    const QString table =
+        names.filter(QRegularExpression("^szlafej\\.sql$", QRegularExpression::CaseInsensitiveOption))
+            .value(0);
     ASSERT_FALSE(table.isEmpty());
     const QString t = table.chopped(4);
 
     /// The good archive with `replace` entries given other content and `extra` entries added.
-    auto variant = [&](const QString& name, const QMap<QString, QByteArray>& replace, const QMap<QString, QByteArray>& extra = {}) {
+    auto variant = [&](const QString& name, const QMap<QString, QByteArray>& replace,
+                       const QMap<QString, QByteArray>& extra = {}) {
         const QString folder = out.filePath("v_" + name);
         QDir().mkpath(folder);
         QList<ziparchive::FileEntry> entries;
@@ -300,18 +332,26 @@ TEST_F(DbkarbanFileBackup, BadArchivesAreRefusedBeforeAnythingChanges) {
     };
     const Case cases[] = {
         {"truncated", out.filePath("truncated.zip"), "Hibás a tömöritett fájl!"},
-        {"entry leading out of the folder", variant("dotdot", {}, {{"../" + t + ".ibd", ibd}}), "Hibás a tömöritett fájl!"},
+        {"entry leading out of the folder", variant("dotdot", {}, {{"../" + t + ".ibd", ibd}}),
+         "Hibás a tömöritett fájl!"},
         {"entry in a subfolder", variant("sub", {}, {{"x/" + t + ".ibd", ibd}}), "Hibás a tömöritett fájl!"},
         {"file of no listed table", variant("other", {}, {{"idegen.ibd", ibd}}), "Hibás a tömöritett fájl!"},
-        {"not a CREATE statement", variant("drop", {{table, "DROP TABLE `" + t.toUtf8() + "`"}}), "Hibás a tömöritett fájl!"},
-        {"second statement", variant("second", {{table, create + "; DROP DATABASE `" + database.toUtf8() + "`"}}),
+        {"not a CREATE statement", variant("drop", {{table, "DROP TABLE `" + t.toUtf8() + "`"}}),
          "Hibás a tömöritett fájl!"},
-        {"CREATE of another table", variant("another", {{table, QByteArray(create).replace("`" + t.toUtf8() + "`", "`partner`")}}),
+        {"second statement",
+         variant("second", {{table, create + "; DROP DATABASE `" + database.toUtf8() + "`"}}),
          "Hibás a tömöritett fájl!"},
-        {"table in another folder", variant("datadir", {{table, create + " DATA DIRECTORY='/tmp'"}}), "Hibás a tömöritett fájl!"},
-        {"table filled by a query", variant("select", {{table, create + " SELECT * FROM mysql.user"}}), "Hibás a tömöritett fájl!"},
-        {"executable comment", variant("comment", {{table, create + " /*!50000 , x int */"}}), "Hibás a tömöritett fájl!"},
-        {"row count other than recorded", variant("count", {{"_tablak.txt", list}}), "Hiba a kibontás közben!"},
+        {"CREATE of another table",
+         variant("another", {{table, QByteArray(create).replace("`" + t.toUtf8() + "`", "`partner`")}}),
+         "Hibás a tömöritett fájl!"},
+        {"table in another folder", variant("datadir", {{table, create + " DATA DIRECTORY='/tmp'"}}),
+         "Hibás a tömöritett fájl!"},
+        {"table filled by a query", variant("select", {{table, create + " SELECT * FROM mysql.user"}}),
+         "Hibás a tömöritett fájl!"},
+        {"executable comment", variant("comment", {{table, create + " /*!50000 , x int */"}}),
+         "Hibás a tömöritett fájl!"},
+        {"row count other than recorded", variant("count", {{"_tablak.txt", list}}),
+         "Hiba a kibontás közben!"},
     };
     for (const Case& c : cases) {
         const QString text = restoreFailure(c.archive);
@@ -326,8 +366,10 @@ TEST_F(DbkarbanFileBackup, BadArchivesAreRefusedBeforeAnythingChanges) {
 }
 
 TEST_F(DbkarbanFileBackup, StatementCheckAcceptsWhatTheServerWritesOnly) {
-    const QString plain = "CREATE TABLE `szlafej` (\n  `ID` int(11) NOT NULL DEFAULT 0,\n  `MEGN` varchar(40) DEFAULT 'a;b ''SELECT'' `x`',\n"
-                          "  PRIMARY KEY (`ID`)\n) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci";
+    const QString plain =
+        "CREATE TABLE `szlafej` (\n  `ID` int(11) NOT NULL DEFAULT 0,\n  `MEGN` varchar(40) DEFAULT 'a;b "
+        "''SELECT'' `x`',\n"
+        "  PRIMARY KEY (`ID`)\n) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci";
     EXPECT_EQ(filebackup::createStatementProblem(plain, "szlafej", "InnoDB"), QString());
     const QStringList refused{
         plain + " SELECT 1",
@@ -342,20 +384,24 @@ TEST_F(DbkarbanFileBackup, StatementCheckAcceptsWhatTheServerWritesOnly) {
         "CREATE TABLE `szlafej` (ID int) ENGINE=InnoDB -- x",
         "CREATE TABLE `szlafej` (ID int) ENGINE=InnoDB INDEX DIRECTORY = '/tmp'",
     };
-    for (const QString& s : refused) EXPECT_NE(filebackup::createStatementProblem(s, "szlafej", "InnoDB"), QString()) << s.toStdString();
+    for (const QString& s : refused)
+        EXPECT_NE(filebackup::createStatementProblem(s, "szlafej", "InnoDB"), QString()) << s.toStdString();
 }
 
 TEST_F(DbkarbanFileBackup, WhatAKilledRunLeftIsRemovedAtTheNextStart) {
     const QString archive = out.filePath("m.zip");
     filebackup::backup(job, {}, archive);
-    EXPECT_FALSE(ziparchive::entryNames(archive, nullptr).contains("mento.txt")) << "no description file, none in the archive";
+    EXPECT_FALSE(ziparchive::entryNames(archive, nullptr).contains("mento.txt"))
+        << "no description file, none in the archive";
     // A scratch database of a run killed before its swap, an old one of a run killed after it,
     // and work files of a killed backup.
     exec("create database `" + filebackup::scratchDatabase(database) + "`");
     exec("create table `" + filebackup::scratchDatabase(database) + "`.SZLAFEJ (ID int)");
     exec("create database `" + filebackup::replacedDatabase(database) + "`");
     // an export file the server would not drop with its database
-    writeFile(QDir(server().dataDir + "/data/" + filebackup::scratchDatabase(database)).filePath("szlafej.cfg"), "cfg");
+    writeFile(
+        QDir(server().dataDir + "/data/" + filebackup::scratchDatabase(database)).filePath("szlafej.cfg"),
+        "cfg");
     QDir().mkpath(work() + "/files");
     writeFile(work() + "/_temp.zip", "half");
     writeFile(work() + "/files/szlafej.ibd", "half");
@@ -392,10 +438,12 @@ TEST_F(DbkarbanFileBackup, RunWithoutAWindowReportsByExitStatus) {
     ASSERT_TRUE(dbkarbansettings::write(program.path(), s));
     const QString archive = out.filePath("cron.zip");
     const QString target = job.login.host + "/" + database;
-    for (const QStringList& wrong : {QStringList{"BACKUP", target, "--too", archive}, QStringList{"BACKUP", target, "--to"},
-                                     QStringList{"BACKUP", "--to", archive}, QStringList{"RESTORE", target, "--from", archive},
-                                     QStringList{"BACKUP", target, "--to", archive, "--yes"}, QStringList{"BACKUP", "/" + database, "--to", archive},
-                                     QStringList{"MENTES", target, "--to", archive}}) {
+    for (const QStringList& wrong :
+         {QStringList{"BACKUP", target, "--too", archive}, QStringList{"BACKUP", target, "--to"},
+          QStringList{"BACKUP", "--to", archive}, QStringList{"RESTORE", target, "--from", archive},
+          QStringList{"BACKUP", target, "--to", archive, "--yes"},
+          QStringList{"BACKUP", "/" + database, "--to", archive},
+          QStringList{"MENTES", target, "--to", archive}}) {
         EXPECT_TRUE(dbkarbanheadless::isHeadless(wrong) || !wrong.contains("--to"));
         EXPECT_EQ(dbkarbanheadless::run(wrong, program.path()), 2) << wrong.join(' ').toStdString();
     }
@@ -403,14 +451,19 @@ TEST_F(DbkarbanFileBackup, RunWithoutAWindowReportsByExitStatus) {
     EXPECT_FALSE(dbkarbanheadless::isHeadless({"BACKUP", target, out.path()}));
 
     const QStringList original = checksums();
-    EXPECT_EQ(dbkarbanheadless::run({"BACKUP", database, "--to", archive}, program.path()), 1) << "the settings' host does not exist";
+    EXPECT_EQ(dbkarbanheadless::run({"BACKUP", database, "--to", archive}, program.path()), 1)
+        << "the settings' host does not exist";
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_EQ(dbkarbanheadless::run({"BACKUP", target, "--to", archive}, program.path()), 0);
     EXPECT_EQ(filebackup::readDescription(archive, out.filePath("d")).value(0), QString("Havi mentés"));
     change();
     writeFile(out.filePath("half.zip"), readFile(archive).left(300));
-    EXPECT_EQ(dbkarbanheadless::run({"RESTORE", target, "--from", out.filePath("half.zip"), "--yes"}, program.path()), 1);
-    EXPECT_EQ(dbkarbanheadless::run({"RESTORE", target, "--from", out.filePath("nincs.zip"), "--yes"}, program.path()), 1);
+    EXPECT_EQ(dbkarbanheadless::run({"RESTORE", target, "--from", out.filePath("half.zip"), "--yes"},
+                                    program.path()),
+              1);
+    EXPECT_EQ(dbkarbanheadless::run({"RESTORE", target, "--from", out.filePath("nincs.zip"), "--yes"},
+                                    program.path()),
+              1);
     EXPECT_NE(checksums(), original);
     EXPECT_EQ(dbkarbanheadless::run({"RESTORE", target, "--from", archive, "--yes"}, program.path()), 0);
     EXPECT_EQ(checksums(), original);

@@ -21,11 +21,15 @@ QStringList firstColumn(TUniSQLDatabase& db, const QString& sql) {
     q.setSQL(QStringList{sql});
     q.open();
     QStringList out;
-    for (q.first(); !q.eof(); q.next()) out << q.field(0)->asString();
+    for (q.first(); !q.eof(); q.next())
+        out << q.field(0)->asString();
     return out;
 }
 
-QString quoted(const QString& name) { return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`'); }
+QString quoted(const QString& name) {
+    return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``")) +
+           QLatin1Char('`');
+}
 
 void dropDatabase(TUniSQLDatabase& db, const QString& name, const Options& options) {
     const QString sql = QStringLiteral("drop database if exists ") + quoted(name);
@@ -40,7 +44,8 @@ void line(const Options& options, const QString& text) {
 QString createText(TUniSQLDatabase& db, const QString& database, const QString& table) {
     TUniSQLQuery q;
     q.setDatabase(&db);
-    q.setSQL(QStringList{QStringLiteral("show create table ") + quoted(database) + QLatin1Char('.') + quoted(table)});
+    q.setSQL(QStringList{QStringLiteral("show create table ") + quoted(database) + QLatin1Char('.') +
+                         quoted(table)});
     q.open();
     return q.isEmpty() ? QString() : q.field(1)->asString();
 }
@@ -51,7 +56,9 @@ QMap<QString, qint64> rowCounts(TUniSQLDatabase& db, const QStringList& tables, 
     QMap<QString, qint64> out;
     const QString prefix = database.isEmpty() ? QString() : quoted(database) + QLatin1Char('.');
     for (const QString& t : tables)
-        out.insert(t, firstColumn(db, QStringLiteral("select count(*) from ") + prefix + quoted(t)).value(0).toLongLong());
+        out.insert(t, firstColumn(db, QStringLiteral("select count(*) from ") + prefix + quoted(t))
+                          .value(0)
+                          .toLongLong());
     return out;
 }
 
@@ -77,7 +84,8 @@ void createScratch(TUniSQLDatabase& db, const Databases& names, const Options& o
     const QString charset = q.isEmpty() ? QStringLiteral("utf8mb4") : q.field(0)->asString();
     const QString collation = q.isEmpty() ? QStringLiteral("utf8mb4_hungarian_ci") : q.field(1)->asString();
     q.close();
-    exec(db, QStringLiteral("create database %1 character set %2 collate %3").arg(quoted(names.scratch), charset, collation));
+    exec(db, QStringLiteral("create database %1 character set %2 collate %3")
+                 .arg(quoted(names.scratch), charset, collation));
 }
 
 void dropScratch(TUniSQLDatabase& db, const Databases& names, const Options& options) noexcept {
@@ -88,11 +96,12 @@ void dropScratch(TUniSQLDatabase& db, const Databases& names, const Options& opt
     }
 }
 
-void verifyAndSwap(TUniSQLDatabase& db, const Databases& names, const QStringList& tables, const QMap<QString, qint64>& rows,
-                   const Options& options) {
+void verifyAndSwap(TUniSQLDatabase& db, const Databases& names, const QStringList& tables,
+                   const QMap<QString, qint64>& rows, const Options& options) {
     line(options, QStringLiteral("Visszatöltött táblák ellenőrzése.."));
     QStringList loaded;
-    for (const QString& t : firstColumn(db, QStringLiteral("show tables from ") + quoted(names.scratch))) loaded << t.toLower();
+    for (const QString& t : firstColumn(db, QStringLiteral("show tables from ") + quoted(names.scratch)))
+        loaded << t.toLower();
     QStringList missing;
     for (const QString& t : tables)
         if (!loaded.contains(t.toLower())) missing << t;
@@ -103,8 +112,8 @@ void verifyAndSwap(TUniSQLDatabase& db, const Databases& names, const QStringLis
     QStringList wrong;
     for (auto it = rows.begin(); it != rows.end(); ++it)
         if (counts.value(it.key(), -1) != it.value())
-            wrong << it.key() + QStringLiteral(" (") + QString::number(counts.value(it.key(), -1)) + QStringLiteral(" / ") +
-                         QString::number(it.value()) + QLatin1Char(')');
+            wrong << it.key() + QStringLiteral(" (") + QString::number(counts.value(it.key(), -1)) +
+                         QStringLiteral(" / ") + QString::number(it.value()) + QLatin1Char(')');
     if (!wrong.isEmpty())
         throw Error{QStringLiteral("A visszatöltött adatok hiányosak, az adatbázis nem változott."),
                     QStringLiteral("Eltérő sorszám: ") + wrong.join(QStringLiteral(", "))};
@@ -114,7 +123,8 @@ void verifyAndSwap(TUniSQLDatabase& db, const Databases& names, const QStringLis
     line(options, QStringLiteral("Táblák cseréje.."));
     const QStringList currentNames = baseTables(db, names.live);
     QStringList current;
-    for (const QString& t : currentNames) current << t.toLower();
+    for (const QString& t : currentNames)
+        current << t.toLower();
     dropDatabase(db, names.old, options);
     exec(db, QStringLiteral("create database ") + quoted(names.old));
     const QString live = quoted(names.live), scratch = quoted(names.scratch), old = quoted(names.old);
@@ -124,15 +134,18 @@ void verifyAndSwap(TUniSQLDatabase& db, const Databases& names, const QStringLis
         newOnes << t.toLower();
         // An empty table whose structure the new set gives unchanged stays where it is: moving it
         // would change nothing, and every rename costs the server a synchronous step.
-        if (current.contains(t.toLower()) && rows.value(t, -1) == 0 && rowCounts(db, {t}, names.live).value(t, -1) == 0 &&
+        if (current.contains(t.toLower()) && rows.value(t, -1) == 0 &&
+            rowCounts(db, {t}, names.live).value(t, -1) == 0 &&
             createText(db, names.live, t) == createText(db, names.scratch, t))
             continue;
-        if (current.contains(t.toLower())) pairs << QStringLiteral("%1.%2 TO %3.%2").arg(live, quoted(t), old);
+        if (current.contains(t.toLower()))
+            pairs << QStringLiteral("%1.%2 TO %3.%2").arg(live, quoted(t), old);
         pairs << QStringLiteral("%1.%2 TO %3.%2").arg(scratch, quoted(t), live);
     }
     if (options.replaceWholeDatabase)
         for (const QString& t : currentNames)
-            if (!newOnes.contains(t.toLower())) pairs << QStringLiteral("%1.%2 TO %3.%2").arg(live, quoted(t), old);
+            if (!newOnes.contains(t.toLower()))
+                pairs << QStringLiteral("%1.%2 TO %3.%2").arg(live, quoted(t), old);
     if (!pairs.isEmpty()) exec(db, QStringLiteral("RENAME TABLE ") + pairs.join(QStringLiteral(", ")));
     line(options, QStringLiteral("Régi táblák törlése.."));
     try {

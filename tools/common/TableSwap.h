@@ -24,8 +24,8 @@ struct Error {
 
 struct Databases {
     QString live;
-    QString scratch;  // where the new tables are prepared
-    QString old;      // where the replaced tables go until they are dropped
+    QString scratch; // where the new tables are prepared
+    QString old;     // where the replaced tables go until they are dropped
 };
 
 struct Options {

@@ -34,14 +34,18 @@ const QString kCopyError = QStringLiteral("Hiba a tömöritett fájl másolása 
 const QString kBadArchive = QStringLiteral("Hibás a tömöritett fájl!");
 const QString kOpenError = QStringLiteral("Hiba az adatbázis megnyitása közben!");
 const QString kUnzipError = QStringLiteral("Hiba a kibontás közben!");
-constexpr qint64 kStatementMax = 1 << 20;   // a CREATE statement, the table list, "mento.txt"
+constexpr qint64 kStatementMax = 1 << 20; // a CREATE statement, the table list, "mento.txt"
 constexpr qint64 kPieceSize = 1457664;
 
 [[noreturn]] void fail(const QString& text, const QString& detail = {}) {
-    throw Failure{QString::fromUtf8(kErrorCaption), detail.isEmpty() ? text : text + QLatin1Char('\n') + detail};
+    throw Failure{QString::fromUtf8(kErrorCaption),
+                  detail.isEmpty() ? text : text + QLatin1Char('\n') + detail};
 }
 
-QString quoted(const QString& name) { return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`'); }
+QString quoted(const QString& name) {
+    return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``")) +
+           QLatin1Char('`');
+}
 
 void exec(TUniSQLDatabase& db, const QString& sql) {
     TUniSQLQuery q;
@@ -58,7 +62,7 @@ bool isFileName(const QString& table) {
 
 struct TableInfo {
     QString name;
-    QString engine;   // "InnoDB" or "MyISAM"
+    QString engine; // "InnoDB" or "MyISAM"
     qint64 rows = 0;
 };
 
@@ -69,7 +73,9 @@ QStringList extensionsOf(const QString& engine) {
     return {QStringLiteral(".frm"), QStringLiteral(".MYD"), QStringLiteral(".MYI")};
 }
 
-bool isInnoDb(const QString& engine) { return engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0; }
+bool isInnoDb(const QString& engine) {
+    return engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0;
+}
 bool isSupportedEngine(const QString& engine) {
     return isInnoDb(engine) || engine.compare(QLatin1String("MyISAM"), Qt::CaseInsensitive) == 0;
 }
@@ -119,14 +125,19 @@ QString localFolder(const QString& dataDirectory, const QString& database);
 void removeFolderContents(const QString& folder) {
     QDir dir(folder);
     if (!dir.exists()) return;
-    for (const QFileInfo& fi : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        if (fi.isDir() && !fi.isSymLink()) QDir(fi.filePath()).removeRecursively();
-        else QFile::remove(fi.filePath());
+    for (const QFileInfo& fi :
+         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (fi.isDir() && !fi.isSymLink())
+            QDir(fi.filePath()).removeRecursively();
+        else
+            QFile::remove(fi.filePath());
     }
 }
 
 void prepareWorkFolder(const QString& work) {
-    if (!QDir().mkpath(work)) fail(kCompressError, QStringLiteral("A munkakönyvtár nem hozható létre: ") + QDir::toNativeSeparators(work));
+    if (!QDir().mkpath(work))
+        fail(kCompressError,
+             QStringLiteral("A munkakönyvtár nem hozható létre: ") + QDir::toNativeSeparators(work));
     removeFolderContents(work);
 }
 
@@ -142,7 +153,8 @@ struct WorkFolderCleaner {
 void removeExportFiles(const QString& dataDirectory, const QString& scratch) {
     const QString folder = dataDirectory.isEmpty() ? QString() : localFolder(dataDirectory, scratch);
     if (folder.isEmpty()) return;
-    for (const QString& f : QDir(folder).entryList({QStringLiteral("*.cfg")}, QDir::Files)) QFile::remove(QDir(folder).filePath(f));
+    for (const QString& f : QDir(folder).entryList({QStringLiteral("*.cfg")}, QDir::Files))
+        QFile::remove(QDir(folder).filePath(f));
 }
 
 /// Throttles progress: the callback and the event pump at most every 4 MB.
@@ -190,9 +202,7 @@ QList<TableInfo> parseTableList(const QByteArray& bytes, QString* problem) {
 }
 
 /// Writes the archive `zip` to `target`: as it is, or split into pieces when the target is a
-/// ".spl". The pieces are made in the work folder first; the numbered pieces are put in place
-/// before the first one, which carries the count of pieces, and an old first piece is removed
-/// before any of them, so a set cut short is never taken for a backup.
+/// ".spl" (made in the work folder first), so that a set cut short is never taken for a backup.
 void writeTarget(const QString& zip, const QString& target, const QString& work, const Callbacks& cb) {
     onFile(cb, QDir::toNativeSeparators(target));
     QString error;
@@ -215,20 +225,45 @@ void writeTarget(const QString& zip, const QString& target, const QString& work,
     if (!splitter.Split()) fail(kCopyError);
     const int count = splitter.pieceCount(QFileInfo(zip).size());
     QStringList targets;
-    for (int i = 0; i < count; ++i) targets << TFileSplitter::pieceName(target, i);
-    if (QFile::exists(target) && !QFile::remove(target))
-        fail(kCopyError, QStringLiteral("A régi mentés nem törölhető: ") + QDir::toNativeSeparators(target));
-    QList<int> order;
-    for (int i = 1; i < count; ++i) order << i;
-    order << 0;
-    for (int k = 0; k < order.size(); ++k) {
-        const int index = order[k];
-        QString path = targets[index];
-        if (cb.needDisk && !cb.needDisk(index + 1, count, path)) fail(kCopyError, QStringLiteral("A mentés megszakítva."));
+    for (int i = 0; i < count; ++i)
+        targets << TFileSplitter::pieceName(target, i);
+    // Every piece is first copied beside its place under a temporary name: a failure there
+    // leaves the old backup whole. Then the old first piece goes, the numbered pieces take their
+    // names and the first piece, which carries the count, comes last.
+    QStringList placed; // final paths, in piece order
+    QStringList temporary;
+    auto removeTemporary = [&] {
+        for (const QString& t : temporary)
+            QFile::remove(t);
+    };
+    for (int i = 0; i < count; ++i) {
+        QString path = targets[i];
+        if (cb.needDisk && !cb.needDisk(i + 1, count, path)) {
+            removeTemporary();
+            fail(kCopyError, QStringLiteral("A mentés megszakítva."));
+        }
         onFile(cb, QDir::toNativeSeparators(path));
-        if (!filereplace::copyReplacing(TFileSplitter::pieceName(splitter.SplitFileName, index), path, &error)) fail(kCopyError, error);
-        if (cb.bytes) cb.bytes(100 + 100 * (k + 1) / count, 200);
+        const QString temp = path + QStringLiteral(".tmp");
+        if (!filereplace::copyReplacing(TFileSplitter::pieceName(splitter.SplitFileName, i), temp, &error)) {
+            removeTemporary();
+            fail(kCopyError, error);
+        }
+        placed << path;
+        temporary << temp;
+        if (cb.bytes) cb.bytes(100 + 100 * (i + 1) / count, 200);
         eventpump::process();
+    }
+    if (QFile::exists(placed[0]) && !QFile::remove(placed[0])) {
+        removeTemporary();
+        fail(kCopyError,
+             QStringLiteral("A régi mentés nem törölhető: ") + QDir::toNativeSeparators(placed[0]));
+    }
+    for (int k = 1; k <= count; ++k) {
+        const int i = k % count; // 1, 2, ..., count - 1, then 0
+        if (!filereplace::moveReplacing(temporary[i], placed[i], &error)) {
+            removeTemporary();
+            fail(kCopyError, error);
+        }
     }
 }
 
@@ -236,7 +271,8 @@ void writeTarget(const QString& zip, const QString& target, const QString& work,
 void fetchArchive(const QString& source, const QString& zip, const Callbacks& cb) {
     onFile(cb, QDir::toNativeSeparators(source));
     QString error;
-    if (!QFileInfo(source).isFile()) fail(kCopyError, QStringLiteral("A fájl nem található: ") + QDir::toNativeSeparators(source));
+    if (!QFileInfo(source).isFile())
+        fail(kCopyError, QStringLiteral("A fájl nem található: ") + QDir::toNativeSeparators(source));
     if (!isSplitArchive(source)) {
         if (!filereplace::copyReplacing(source, zip, &error)) fail(kCopyError, error);
         return;
@@ -281,34 +317,40 @@ ArchiveFacts checkArchive(const QString& zip, const Callbacks& cb) {
     ArchiveFacts facts;
     QByteArray bytes;
     QString error;
-    if (!r.names.contains(QLatin1String(kTablesEntry)) || !ziparchive::readEntry(zip, QString::fromLatin1(kTablesEntry), &bytes, kStatementMax, &error))
-        fail(kBadArchive, QStringLiteral("A mentésből hiányzik a táblák listája (") + QString::fromLatin1(kTablesEntry) +
-                              QStringLiteral("); nem fájl szintű Dbkarban mentés.") + (error.isEmpty() ? QString() : QLatin1Char('\n') + error));
+    if (!r.names.contains(QLatin1String(kTablesEntry)) ||
+        !ziparchive::readEntry(zip, QString::fromLatin1(kTablesEntry), &bytes, kStatementMax, &error))
+        fail(kBadArchive, QStringLiteral("A mentésből hiányzik a táblák listája (") +
+                              QString::fromLatin1(kTablesEntry) +
+                              QStringLiteral("); nem fájl szintű Dbkarban mentés.") +
+                              (error.isEmpty() ? QString() : QLatin1Char('\n') + error));
     QString problem;
     facts.tables = parseTableList(bytes, &problem);
     if (!problem.isEmpty()) fail(kBadArchive, problem);
 
     // Only the names this program writes: nothing with a folder, nothing of a table not listed.
-    QMap<QString, int> expected;  // name -> 1 required, 0 allowed
+    QMap<QString, int> expected; // name -> 1 required, 0 allowed
     expected.insert(QString::fromLatin1(kTablesEntry), 1);
     expected.insert(QString::fromLatin1(kDescriptionEntry), 0);
     for (const TableInfo& t : facts.tables) {
         expected.insert(t.name + QStringLiteral(".sql"), 1);
         const QStringList ext = extensionsOf(t.engine);
-        expected.insert(t.name + ext[0], 0);  // the .frm comes from the CREATE statement
+        expected.insert(t.name + ext[0], 0); // the .frm comes from the CREATE statement
         expected.insert(t.name + ext[1], 1);
         expected.insert(t.name + ext[2], 1);
     }
     QSet<QString> seen;
     for (const QString& name : r.names) {
         if (!expected.contains(name) || seen.contains(name))
-            fail(kBadArchive, QStringLiteral("Ismeretlen vagy ismétlődő fájl a mentésben: ") + name.left(200));
+            fail(kBadArchive,
+                 QStringLiteral("Ismeretlen vagy ismétlődő fájl a mentésben: ") + name.left(200));
         seen.insert(name);
     }
     for (auto it = expected.begin(); it != expected.end(); ++it)
-        if (it.value() == 1 && !seen.contains(it.key())) fail(kBadArchive, QStringLiteral("Hiányzik a mentésből: ") + it.key());
+        if (it.value() == 1 && !seen.contains(it.key()))
+            fail(kBadArchive, QStringLiteral("Hiányzik a mentésből: ") + it.key());
     for (const TableInfo& t : facts.tables) {
-        if (!ziparchive::readEntry(zip, t.name + QStringLiteral(".sql"), &bytes, kStatementMax, &error)) fail(kTestError, error);
+        if (!ziparchive::readEntry(zip, t.name + QStringLiteral(".sql"), &bytes, kStatementMax, &error))
+            fail(kTestError, error);
         const QString statement = QString::fromUtf8(bytes);
         const QString why = createStatementProblem(statement, t.name, t.engine);
         if (!why.isEmpty()) fail(kBadArchive, t.name + QStringLiteral(".sql: ") + why);
@@ -328,7 +370,8 @@ QString localFolder(const QString& dataDirectory, const QString& database) {
 }
 
 QString dataFolderMessage(const QString& dataDirectory) {
-    return QStringLiteral("A fájl szintű mentéshez és betöltéshez az adatbázis-kiszolgáló adatkönyvtárának (%1) ezen a gépen, "
+    return QStringLiteral("A fájl szintű mentéshez és betöltéshez az adatbázis-kiszolgáló adatkönyvtárának "
+                          "(%1) ezen a gépen, "
                           "e program számára olvashatónak és írhatónak kell lennie, és ez nem teljesül.\n"
                           "Használja helyette a Mentvis programot (SQL mentés és visszatöltés).")
         .arg(QDir::toNativeSeparators(dataDirectory));
@@ -356,10 +399,16 @@ QString proposedName(const QString& database, const QDate& today) {
     return database + QLatin1Char('_') + today.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-bool isSplitArchive(const QString& path) { return path.toUpper().endsWith(QStringLiteral(".SPL")); }
+bool isSplitArchive(const QString& path) {
+    return path.toUpper().endsWith(QStringLiteral(".SPL"));
+}
 
-QString scratchDatabase(const QString& database) { return QStringLiteral("dbktmp_") + database; }
-QString replacedDatabase(const QString& database) { return QStringLiteral("dbkold_") + database; }
+QString scratchDatabase(const QString& database) {
+    return QStringLiteral("dbktmp_") + database;
+}
+QString replacedDatabase(const QString& database) {
+    return QStringLiteral("dbkold_") + database;
+}
 
 QString dataFolderProblem(const QString& dataDirectory, const QString& database, QString* folder) {
     const QString path = dataDirectory.isEmpty() ? QString() : localFolder(dataDirectory, database);
@@ -374,13 +423,15 @@ QStringList descriptionLines(const QByteArray& bytes) {
     QString text = codepage::fromCp1250(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(QLatin1Char('\n'));
-    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
     return lines;
 }
 
 QString createStatementProblem(const QString& statement, const QString& table, const QString& engine) {
     const QString head = QStringLiteral("CREATE TABLE `") + table + QStringLiteral("` (");
-    if (!statement.startsWith(head)) return QStringLiteral("nem a(z) ") + table + QStringLiteral(" tábla CREATE TABLE utasítása");
+    if (!statement.startsWith(head))
+        return QStringLiteral("nem a(z) ") + table + QStringLiteral(" tábla CREATE TABLE utasítása");
     // What stands outside quoted texts, names and comments, in upper case.
     QString bare;
     bool closed = true;
@@ -392,7 +443,8 @@ QString createStatementProblem(const QString& statement, const QString& table, c
                 if (c != QLatin1Char('`') && statement[i] == QLatin1Char('\\')) {
                     ++i;
                 } else if (statement[i] == c) {
-                    if (i + 1 < statement.size() && statement[i + 1] == c) ++i;
+                    if (i + 1 < statement.size() && statement[i + 1] == c)
+                        ++i;
                     else {
                         closed = true;
                         break;
@@ -401,9 +453,11 @@ QString createStatementProblem(const QString& statement, const QString& table, c
             }
             if (!closed) break;
             bare += QLatin1Char(' ');
-        } else if (c == QLatin1Char('/') && i + 1 < statement.size() && statement[i + 1] == QLatin1Char('*')) {
-            return QStringLiteral("megjegyzést tartalmaz");  // "/*!" would run as statement text
-        } else if ((c == QLatin1Char('-') && statement.mid(i, 2) == QLatin1String("--")) || c == QLatin1Char('#')) {
+        } else if (c == QLatin1Char('/') && i + 1 < statement.size() &&
+                   statement[i + 1] == QLatin1Char('*')) {
+            return QStringLiteral("megjegyzést tartalmaz"); // "/*!" would run as statement text
+        } else if ((c == QLatin1Char('-') && statement.mid(i, 2) == QLatin1String("--")) ||
+                   c == QLatin1Char('#')) {
             return QStringLiteral("megjegyzést tartalmaz");
         } else {
             bare += c.toUpper();
@@ -412,7 +466,8 @@ QString createStatementProblem(const QString& statement, const QString& table, c
     if (!closed) return QStringLiteral("lezáratlan szöveg");
     if (bare.contains(QLatin1Char(';'))) return QStringLiteral("több utasítást tartalmaz");
     static const QRegularExpression refused(
-        QStringLiteral("\\b(SELECT|DIRECTORY|UNION|CONNECTION|LOAD_FILE|INTO|PARTITION|PARTITIONS|TABLESPACE|LIKE|AS\\s+SELECT)\\b"));
+        QStringLiteral("\\b(SELECT|DIRECTORY|UNION|CONNECTION|LOAD_FILE|INTO|PARTITION|PARTITIONS|TABLESPACE|"
+                       "LIKE|AS\\s+SELECT)\\b"));
     const auto m = refused.match(bare);
     if (m.hasMatch()) return QStringLiteral("nem engedett elem: ") + m.captured(1);
     static const QRegularExpression engineRe(QStringLiteral("\\bENGINE\\s*=\\s*([A-Z0-9_]+)"));
@@ -421,7 +476,8 @@ QString createStatementProblem(const QString& statement, const QString& table, c
     while (it.hasNext()) {
         const auto e = it.next();
         ++engines;
-        if (e.captured(1).compare(engine, Qt::CaseInsensitive) != 0) return QStringLiteral("más tárolómotor: ") + e.captured(1);
+        if (e.captured(1).compare(engine, Qt::CaseInsensitive) != 0)
+            return QStringLiteral("más tárolómotor: ") + e.captured(1);
     }
     if (engines != 1) return QStringLiteral("a tárolómotor nincs megadva");
     return {};
@@ -438,7 +494,8 @@ void cleanLeftovers(const Job& job) {
     options.dropped = [&](const QString& sql) { log.write(sql); };
     try {
         removeExportFiles(dataDir(c.db), scratchDatabase(job.database));
-        tableswap::dropLeftovers(c.db, {job.database, scratchDatabase(job.database), replacedDatabase(job.database)}, options);
+        tableswap::dropLeftovers(
+            c.db, {job.database, scratchDatabase(job.database), replacedDatabase(job.database)}, options);
     } catch (const EDatabaseError& e) {
         fail(kOpenError, e.message());
     }
@@ -466,19 +523,28 @@ void backup(const Job& job, const QString& descriptionFile, const QString& targe
         if (!problem.isEmpty()) fail(problem);
         TUniSQLQuery q;
         q.setDatabase(&c.db);
-        q.setSQL(QStringList{QStringLiteral("select table_name, engine from information_schema.tables where table_schema = '") +
-                             sqltext::escape(job.database) + QStringLiteral("' and table_type = 'BASE TABLE' order by table_name")});
+        q.setSQL(QStringList{
+            QStringLiteral(
+                "select table_name, engine from information_schema.tables where table_schema = '") +
+            sqltext::escape(job.database) +
+            QStringLiteral("' and table_type = 'BASE TABLE' order by table_name")});
         q.open();
-        for (q.first(); !q.eof(); q.next()) tables << TableInfo{q.field(0)->asString(), q.field(1)->asString(), 0};
+        for (q.first(); !q.eof(); q.next())
+            tables << TableInfo{q.field(0)->asString(), q.field(1)->asString(), 0};
     } catch (const EDatabaseError& e) {
         fail(kOpenError, e.message());
     }
-    if (tables.isEmpty()) fail(kCompressError, QStringLiteral("Az adatbázisban nincs menthető tábla: ") + job.database);
+    if (tables.isEmpty())
+        fail(kCompressError, QStringLiteral("Az adatbázisban nincs menthető tábla: ") + job.database);
     for (const TableInfo& t : tables) {
-        if (!isFileName(t.name)) fail(kCompressError, QStringLiteral("A tábla neve fájl szintű mentésben nem használható: ") + t.name);
+        if (!isFileName(t.name))
+            fail(kCompressError,
+                 QStringLiteral("A tábla neve fájl szintű mentésben nem használható: ") + t.name);
         if (!isSupportedEngine(t.engine))
-            fail(kCompressError, QStringLiteral("A(z) %1 tábla tárolómotorja (%2) fájl szinten nem menthető; csak InnoDB és MyISAM.")
-                                     .arg(t.name, t.engine));
+            fail(kCompressError,
+                 QStringLiteral(
+                     "A(z) %1 tábla tárolómotorja (%2) fájl szinten nem menthető; csak InnoDB és MyISAM.")
+                     .arg(t.name, t.engine));
     }
 
     // Locked for export: the server writes the ".cfg" files and nothing changes the tables until
@@ -487,10 +553,12 @@ void backup(const Job& job, const QString& descriptionFile, const QString& targe
     QList<ziparchive::FileEntry> entries;
     {
         QStringList names;
-        for (const TableInfo& t : tables) names << quoted(t.name);
+        for (const TableInfo& t : tables)
+            names << quoted(t.name);
         bool locked = false;
         try {
-            const QString flush = QStringLiteral("FLUSH TABLES ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FOR EXPORT");
+            const QString flush = QStringLiteral("FLUSH TABLES ") + names.join(QStringLiteral(", ")) +
+                                  QStringLiteral(" FOR EXPORT");
             exec(c.db, flush);
             locked = true;
             Log(job).write(flush);
@@ -507,8 +575,11 @@ void backup(const Job& job, const QString& descriptionFile, const QString& targe
                     // The ".cfg" the server has just written proves that this folder is the server's.
                     if (!fi.isFile()) {
                         if (ext == QLatin1String(".cfg")) fail(dataFolderMessage(dataDir(c.db)));
-                        fail(kCompressError, QStringLiteral("Hiányzó táblafájl: ") + QDir::toNativeSeparators(fi.filePath()) +
-                                                 (isInnoDb(t.engine) ? QStringLiteral(" (a táblának saját táblatér-fájl kell)") : QString()));
+                        fail(kCompressError,
+                             QStringLiteral("Hiányzó táblafájl: ") + QDir::toNativeSeparators(fi.filePath()) +
+                                 (isInnoDb(t.engine)
+                                      ? QStringLiteral(" (a táblának saját táblatér-fájl kell)")
+                                      : QString()));
                     }
                     total += fi.size();
                 }
@@ -520,7 +591,8 @@ void backup(const Job& job, const QString& descriptionFile, const QString& targe
                     const QString name = t.name + ext;
                     onFile(cb, name);
                     QString error;
-                    if (!filereplace::copyReplacing(QDir(folder).filePath(name), QDir(files).filePath(name), &error))
+                    if (!filereplace::copyReplacing(QDir(folder).filePath(name), QDir(files).filePath(name),
+                                                    &error))
                         fail(kCompressError, error);
                     done += QFileInfo(QDir(files).filePath(name)).size();
                     meter.at(done);
@@ -547,14 +619,19 @@ void backup(const Job& job, const QString& descriptionFile, const QString& targe
     c.db.setConnected(false);
 
     QByteArray list;
-    for (const TableInfo& t : tables) list += (t.name + QLatin1Char('\t') + t.engine + QLatin1Char('\t') + QString::number(t.rows)).toUtf8() + '\n';
+    for (const TableInfo& t : tables)
+        list +=
+            (t.name + QLatin1Char('\t') + t.engine + QLatin1Char('\t') + QString::number(t.rows)).toUtf8() +
+            '\n';
     auto writeWork = [&](const QString& name, const QByteArray& bytes) {
         QFile f(QDir(files).filePath(name));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
+            !f.flush())
             fail(kCompressError, syserror::of(f));
         entries.prepend(ziparchive::FileEntry{name, f.fileName()});
     };
-    for (auto it = creates.begin(); it != creates.end(); ++it) writeWork(it.key() + QStringLiteral(".sql"), it.value().toUtf8());
+    for (auto it = creates.begin(); it != creates.end(); ++it)
+        writeWork(it.key() + QStringLiteral(".sql"), it.value().toUtf8());
     writeWork(QString::fromLatin1(kTablesEntry), list);
     if (!descriptionFile.isEmpty() && QFileInfo(descriptionFile).isFile())
         entries.prepend(ziparchive::FileEntry{QString::fromLatin1(kDescriptionEntry), descriptionFile});
@@ -562,7 +639,8 @@ void backup(const Job& job, const QString& descriptionFile, const QString& targe
     say(cb, kStepBackupZip);
     {
         qint64 total = 0;
-        for (const auto& e : entries) total += QFileInfo(e.path).size();
+        for (const auto& e : entries)
+            total += QFileInfo(e.path).size();
         Meter meter(cb, total);
         QString shown;
         QString error;
@@ -616,7 +694,8 @@ void restore(const Job& job, const QString& source, const Callbacks& cb) {
     tableswap::Options options;
     options.dropped = [&](const QString& sql) { log.write(sql); };
     options.replaceWholeDatabase = true;
-    const tableswap::Databases names{job.database, scratchDatabase(job.database), replacedDatabase(job.database)};
+    const tableswap::Databases names{job.database, scratchDatabase(job.database),
+                                     replacedDatabase(job.database)};
     auto dropScratch = [&] {
         removeExportFiles(dir, names.scratch);
         tableswap::dropScratch(c.db, names, options);
@@ -642,14 +721,18 @@ void restore(const Job& job, const QString& source, const Callbacks& cb) {
             if (folder.isEmpty()) {
                 folder = localFolder(dir, names.scratch);
                 // The table's ".frm" just made by the server proves that this folder is the server's.
-                if (folder.isEmpty() || !QFileInfo(QDir(folder).filePath(t.name + QStringLiteral(".frm"))).isFile() ||
+                if (folder.isEmpty() ||
+                    !QFileInfo(QDir(folder).filePath(t.name + QStringLiteral(".frm"))).isFile() ||
                     !QFileInfo(folder).isWritable())
                     fail(dataFolderMessage(dir));
             }
             const QStringList ext = extensionsOf(t.engine);
             const QString tableSql = quoted(t.name);
-            if (isInnoDb(t.engine)) exec(scratch.db, QStringLiteral("ALTER TABLE ") + tableSql + QStringLiteral(" DISCARD TABLESPACE"));
-            else exec(scratch.db, QStringLiteral("FLUSH TABLES ") + tableSql);
+            if (isInnoDb(t.engine))
+                exec(scratch.db,
+                     QStringLiteral("ALTER TABLE ") + tableSql + QStringLiteral(" DISCARD TABLESPACE"));
+            else
+                exec(scratch.db, QStringLiteral("FLUSH TABLES ") + tableSql);
             for (int i = 1; i < 3; ++i) {
                 const QString name = t.name + ext[i];
                 const QString file = QDir(folder).filePath(name);
@@ -659,7 +742,8 @@ void restore(const Job& job, const QString& source, const Callbacks& cb) {
                 takeOwner(file, folder);
             }
             if (isInnoDb(t.engine)) {
-                exec(scratch.db, QStringLiteral("ALTER TABLE ") + tableSql + QStringLiteral(" IMPORT TABLESPACE"));
+                exec(scratch.db,
+                     QStringLiteral("ALTER TABLE ") + tableSql + QStringLiteral(" IMPORT TABLESPACE"));
                 QFile::remove(QDir(folder).filePath(t.name + ext[2]));
             } else {
                 exec(scratch.db, QStringLiteral("FLUSH TABLES ") + tableSql);
@@ -689,10 +773,12 @@ void restore(const Job& job, const QString& source, const Callbacks& cb) {
 
 // ---- description ---------------------------------------------------------------------------------
 
-QStringList readDescription(const QString& archive, const QString& work, QString* error, const Callbacks& cb) {
+QStringList readDescription(const QString& archive, const QString& work, QString* error,
+                            const Callbacks& cb) {
     if (error) error->clear();
     if (!QDir().mkpath(work)) {
-        if (error) *error = QStringLiteral("A munkakönyvtár nem hozható létre: ") + QDir::toNativeSeparators(work);
+        if (error)
+            *error = QStringLiteral("A munkakönyvtár nem hozható létre: ") + QDir::toNativeSeparators(work);
         return {};
     }
     const QString zip = QDir(work).filePath(QStringLiteral("_desc.zip"));
@@ -709,8 +795,11 @@ QStringList readDescription(const QString& archive, const QString& work, QString
         if (!why.isEmpty()) {
             if (error) *error = kBadArchive + QLatin1Char('\n') + why;
         } else if (names.contains(QLatin1String(kDescriptionEntry))) {
-            if (ziparchive::readEntry(path, QString::fromLatin1(kDescriptionEntry), &bytes, kStatementMax, &why)) lines = descriptionLines(bytes);
-            else if (error) *error = kTestError + QLatin1Char('\n') + why;
+            if (ziparchive::readEntry(path, QString::fromLatin1(kDescriptionEntry), &bytes, kStatementMax,
+                                      &why))
+                lines = descriptionLines(bytes);
+            else if (error)
+                *error = kTestError + QLatin1Char('\n') + why;
         }
     } catch (const Failure& f) {
         if (error) *error = f.text;

@@ -72,10 +72,10 @@ struct Callbacks {
 
 /// What an operation works on.
 struct Job {
-    DbkarbanSettings login;     // host, port, user and password of the server
-    QString database;           // the database saved or restored
-    QString programFolder;      // holds the work folder
-    QString logDir;             // "LogDir:": FLUSH and drop statements are logged there (empty: off)
+    DbkarbanSettings login; // host, port, user and password of the server
+    QString database;       // the database saved or restored
+    QString programFolder;  // holds the work folder
+    QString logDir;         // "LogDir:": FLUSH and drop statements are logged there (empty: off)
 };
 
 /// The work folder of `database`: "dbkwork_" + database in the program folder.
@@ -99,7 +99,8 @@ void cleanLeftovers(const Job& job);
 
 /// Saves the database into `target`, with `descriptionFile` (the program folder's "mento.txt";
 /// left out when missing) as "mento.txt". Throws Failure; the live database is never changed.
-void backup(const Job& job, const QString& descriptionFile, const QString& target, const Callbacks& callbacks = {});
+void backup(const Job& job, const QString& descriptionFile, const QString& target,
+            const Callbacks& callbacks = {});
 
 /// Restores the database from `source` (plain or, with the ".spl" extension, split). Throws
 /// Failure; the live database is then as it was.

@@ -23,7 +23,8 @@ void say(const QString& text) {
 class StderrPrompts : public prompt::Service {
 public:
     prompt::Answer ask(const prompt::Request& r) override {
-        say(r.caption + QStringLiteral(": ") + QString(r.text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        say(r.caption + QStringLiteral(": ") +
+            QString(r.text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         prompt::Answer a;
         a.button = r.defaultButton != prompt::Button::None ? r.defaultButton : prompt::Button::Ok;
         a.text = r.value;
@@ -65,13 +66,16 @@ Arguments parseArguments(const QStringList& args) {
     return a;
 }
 
-bool isHeadless(const QStringList& args) { return args.contains(QStringLiteral("--to")) || args.contains(QStringLiteral("--from")); }
+bool isHeadless(const QStringList& args) {
+    return args.contains(QStringLiteral("--to")) || args.contains(QStringLiteral("--from"));
+}
 
 int run(const QStringList& args, const QString& programFolder) {
     const Arguments parsed = parseArguments(args);
     if (!parsed.valid) {
         if (!parsed.backup && !parsed.file.isEmpty() && !parsed.yes)
-            say(QStringLiteral("A betöltés lecseréli az adatbázis összes tábláját: a --yes kapcsoló kell hozzá."));
+            say(QStringLiteral(
+                "A betöltés lecseréli az adatbázis összes tábláját: a --yes kapcsoló kell hozzá."));
         return refuse(args);
     }
     StderrPrompts prompts;
@@ -94,7 +98,9 @@ int run(const QStringList& args, const QString& programFolder) {
     int rc = 1;
     try {
         if (parsed.backup) {
-            filebackup::backup(job, QDir(programFolder).filePath(QString::fromLatin1(filebackup::kDescriptionEntry)), archive, cb);
+            filebackup::backup(
+                job, QDir(programFolder).filePath(QString::fromLatin1(filebackup::kDescriptionEntry)),
+                archive, cb);
             say(QStringLiteral("Mentés elkészült: ") + QDir::toNativeSeparators(archive));
         } else {
             filebackup::restore(job, archive, cb);
@@ -108,6 +114,8 @@ int run(const QStringList& args, const QString& programFolder) {
     return rc;
 }
 
-int run(const QStringList& args) { return run(args, programFolder()); }
+int run(const QStringList& args) {
+    return run(args, programFolder());
+}
 
 } // namespace dbkarbanheadless

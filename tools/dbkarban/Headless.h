@@ -11,10 +11,10 @@ namespace dbkarbanheadless {
 
 struct Arguments {
     bool valid = false;
-    bool backup = false;   // BACKUP, else RESTORE
-    QString host;          // empty: the host of the settings
+    bool backup = false; // BACKUP, else RESTORE
+    QString host;        // empty: the host of the settings
     QString database;
-    QString file;          // the archive of --to / --from
+    QString file; // the archive of --to / --from
     bool yes = false;
 };
 /// Checks the command line (without the program name) whole: anything but the two forms is
