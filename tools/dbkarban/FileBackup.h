@@ -62,7 +62,9 @@ struct Callbacks {
     std::function<void(const QString& step)> step;
     /// The file being worked on (a table file, an archive entry, a piece).
     std::function<void(const QString& file)> file;
-    /// Bytes done of the current step; `total` 0 while it is not known.
+    /// Progress of the current step, `done` of `total` (bytes; tables while they are imported;
+    /// percent units while pieces are split or joined): a bar shows done * 100 / total. `total`
+    /// 0 while it is not known (a busy bar).
     std::function<void(qint64 done, qint64 total)> bytes;
     /// Piece `piece` (1-based) of `count` of a split archive is about to be written or read at
     /// `path`; the handler may change `path` (another folder, a disk change). False stops the
