@@ -322,6 +322,12 @@ TEST_F(DbkarbanFileBackup, BadArchivesAreRefusedBeforeAnythingChanges) {
     const QByteArray create = readFile(QDir(files).filePath(table));
     const QByteArray ibd = readFile(QDir(files).filePath(t + ".ibd"));
     writeFile(out.filePath("truncated.zip"), readFile(good).left(int(QFileInfo(good).size() / 2)));
+    // A byte of a table file's compressed data changed (after its entry's local header).
+    QByteArray damaged = readFile(good);
+    const qsizetype at = damaged.indexOf((t + ".ibd").toUtf8());
+    ASSERT_GT(at, 0);
+    damaged[at + 120] = char(damaged[at + 120] ^ 0x5a);
+    writeFile(out.filePath("damaged.zip"), damaged);
     QByteArray list = readFile(QDir(files).filePath("_tablak.txt"));
     list.replace(t.toUtf8() + "\tInnoDB\t2", t.toUtf8() + "\tInnoDB\t5");
 
@@ -332,6 +338,7 @@ TEST_F(DbkarbanFileBackup, BadArchivesAreRefusedBeforeAnythingChanges) {
     };
     const Case cases[] = {
         {"truncated", out.filePath("truncated.zip"), "Hibás a tömöritett fájl!"},
+        {"damaged inside", out.filePath("damaged.zip"), "Hiba a tömöritett fájl tesztelése közben!"},
         {"entry leading out of the folder", variant("dotdot", {}, {{"../" + t + ".ibd", ibd}}),
          "Hibás a tömöritett fájl!"},
         {"entry in a subfolder", variant("sub", {}, {{"x/" + t + ".ibd", ibd}}), "Hibás a tömöritett fájl!"},
