@@ -3,10 +3,13 @@
 //   Dbkarban BACKUP|RESTORE [[host/]database [folder]]  the main window, which starts "DB mentés"
 //                                                    or "DB töltés" by itself
 //   Dbkarban SQLLOAD [[host/]database [folder]]      checks that the server can be reached
+//   Dbkarban BACKUP [host/]database --to FILE.zip    file-level backup without a window
+//   Dbkarban RESTORE [host/]database --from FILE.zip --yes   restore without a window
 // The folder is the one the file dialogs offer first.
 #include "DbkarbanCommandLine.h"
 #include "DbkarbanSettings.h"
 #include "EventPump.h"
+#include "Headless.h"
 #include "ProgramFolder.h"
 #include "Prompt.h"
 #include "QtPrompts.h"
@@ -57,6 +60,10 @@ int main(int argc, char** argv) {
     QStringList raw;
     for (int i = 1; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
+    if (dbkarbanheadless::isHeadless(raw)) {
+        QCoreApplication app(argc, argv);
+        return dbkarbanheadless::run(raw);
+    }
     // A wrong command line opens nothing. The toolkit's own options ("-style fusion") are taken
     // out by QApplication first.
     const bool toolkitOptions =

@@ -10,6 +10,7 @@
 #include "Prompt.h"
 #include "SqlText.h"
 #include "TFileSplitter.h"
+#include "TableSwap.h"
 #include "TUniSQLQuery.h"
 #include "ToolProcess.h"
 #include "ZipArchive.h"
@@ -220,6 +221,12 @@ bool isSplitArchive(const QString& path) { return TFileSplitter::isSplitArchive(
 QString scratchDatabase(const QString& database) { return QStringLiteral("mvtmp_") + database; }
 QString replacedDatabase(const QString& database) { return QStringLiteral("mvold_") + database; }
 
+namespace {
+tableswap::Databases swapNames(const QString& database, const QString& scratch) {
+    return {database, scratch, replacedDatabase(database)};
+}
+} // namespace
+
 QStringList readDescription(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -323,14 +330,7 @@ QStringList Session::tables() {
 }
 
 QMap<QString, qint64> Session::rowCounts(const QStringList& tables, const QString& database) {
-    QMap<QString, qint64> out;
-    const QString prefix = database.isEmpty() ? QString() : QLatin1Char('`') + database + QStringLiteral("`.");
-    for (const QString& t : tables)
-        out.insert(t, firstColumn(db_, QStringLiteral("select count(*) from ") + prefix + QLatin1Char('`') + t +
-                                           QLatin1Char('`'))
-                          .value(0)
-                          .toLongLong());
-    return out;
+    return tableswap::rowCounts(db_, tables, database);
 }
 
 void Session::dropLeftoverLoadUser() {
@@ -743,60 +743,12 @@ void Restore::load(const QString& dumpFile, const QString& scratch) {
 }
 
 void Restore::verifyAndSwap(const DumpFacts& facts, const QString& scratch) {
-    TUniSQLDatabase& db = s_.db();
-    const QString database = s_.database();
-    if (cb_.progressLine) cb_.progressLine(QStringLiteral("Visszatöltött táblák ellenőrzése.."));
-    QStringList loaded;
-    for (const QString& t : firstColumn(db, QStringLiteral("show tables from `") + scratch + QLatin1Char('`'))) loaded << t.toLower();
-    QStringList missing;
-    for (const QString& t : facts.tables)
-        if (!loaded.contains(t.toLower())) missing << t;
-    if (!missing.isEmpty())
-        fail(QStringLiteral("A visszatöltött adatok hiányosak, az adatbázis nem változott."),
-             QStringLiteral("Hiányzó táblák: ") + missing.join(QStringLiteral(", ")));
-    const auto counts = s_.rowCounts(facts.tables, scratch);
-    QStringList wrong;
-    for (auto it = facts.rows.begin(); it != facts.rows.end(); ++it)
-        if (counts.value(it.key(), -1) != it.value())
-            wrong << it.key() + QStringLiteral(" (") + QString::number(counts.value(it.key(), -1)) + QStringLiteral(" / ") +
-                         QString::number(it.value()) + QLatin1Char(')');
-    if (!wrong.isEmpty())
-        fail(QStringLiteral("A visszatöltött adatok hiányosak, az adatbázis nem változott."),
-             QStringLiteral("Eltérő sorszám: ") + wrong.join(QStringLiteral(", ")));
-
-    // One RENAME moves the current tables aside and the loaded ones in: the server does it as one
-    // step, so the database never holds a mixture. The replaced tables are dropped only after it.
-    if (cb_.progressLine) cb_.progressLine(QStringLiteral("Táblák cseréje.."));
-    const QString old = replacedDatabase(database);
-    QStringList current;
-    for (const QString& t : firstColumn(db, QStringLiteral("show tables"))) current << t.toLower();
-    exec(db, QStringLiteral("drop database if exists `") + old + QLatin1Char('`'));
-    exec(db, QStringLiteral("create database `") + old + QLatin1Char('`'));
-    // An empty table whose structure the archive gives unchanged stays where it is: moving it
-    // would change nothing, and every rename costs the server a synchronous step.
-    auto createText = [&](const QString& from, const QString& t) {
-        TUniSQLQuery q;
-        q.setDatabase(&db);
-        q.setSQL(QStringList{QStringLiteral("show create table `%1`.`%2`").arg(from, t)});
-        q.open();
-        return q.isEmpty() ? QString() : q.field(1)->asString();
-    };
-    QStringList pairs;
-    for (const QString& t : facts.tables) {
-        if (current.contains(t.toLower()) && facts.rows.value(t, -1) == 0 && s_.rowCounts({t}).value(t, -1) == 0 &&
-            createText(database, t) == createText(scratch, t))
-            continue;
-        if (current.contains(t.toLower()))
-            pairs << QStringLiteral("`%1`.`%2` TO `%3`.`%2`").arg(database, t, old);
-        pairs << QStringLiteral("`%1`.`%2` TO `%3`.`%2`").arg(scratch, t, database);
-    }
-    if (!pairs.isEmpty()) exec(db, QStringLiteral("RENAME TABLE ") + pairs.join(QStringLiteral(", ")));
-    if (cb_.progressLine) cb_.progressLine(QStringLiteral("Régi táblák törlése.."));
+    tableswap::Options options;
+    options.progressLine = cb_.progressLine;
     try {
-        exec(db, QStringLiteral("drop database if exists `") + old + QLatin1Char('`'));
-        exec(db, QStringLiteral("drop database if exists `") + scratch + QLatin1Char('`'));
-    } catch (const EDatabaseError&) {
-        // The restore is done; the leftovers are dropped by the next restore.
+        tableswap::verifyAndSwap(s_.db(), swapNames(s_.database(), scratch), facts.tables, facts.rows, options);
+    } catch (const tableswap::Error& e) {
+        fail(e.text, e.detail);
     }
 }
 
@@ -824,27 +776,12 @@ void Restore::run() {
     if (!ziparchive::extract(zip, QString::fromLatin1(kDumpEntry), dump, &why)) fail(QStringLiteral("Hiba a kicsomagolásközben"), why);
     const QString scratch = scratchDatabase(s_.database());
     try {
-        // The scratch database takes the character set and collation of the company database.
-        TUniSQLQuery q;
-        q.setDatabase(&s_.db());
-        q.setSQL(QStringList{QStringLiteral("select default_character_set_name, default_collation_name from "
-                                            "information_schema.schemata where schema_name = database()")});
-        q.open();
-        const QString charset = q.isEmpty() ? QStringLiteral("utf8mb4") : q.field(0)->asString();
-        const QString collation = q.isEmpty() ? QStringLiteral("utf8mb4_hungarian_ci") : q.field(1)->asString();
-        q.close();
-        exec(s_.db(), QStringLiteral("drop database if exists `") + scratch + QLatin1Char('`'));
-        exec(s_.db(), QStringLiteral("create database `%1` character set %2 collate %3").arg(scratch, charset, collation));
+        tableswap::createScratch(s_.db(), swapNames(s_.database(), scratch));
     } catch (const EDatabaseError& e) {
         QFile::remove(dump);
         fail(QStringLiteral("Hiba Sqlrestore közben!"), e.message());
     }
-    auto dropScratch = [&] {
-        try {
-            exec(s_.db(), QStringLiteral("drop database if exists `") + scratch + QLatin1Char('`'));
-        } catch (const EDatabaseError&) {
-        }
-    };
+    auto dropScratch = [&] { tableswap::dropScratch(s_.db(), swapNames(s_.database(), scratch)); };
     try {
         load(dump, scratch);
         verifyAndSwap(facts, scratch);
