@@ -9,6 +9,7 @@
 #include "DbkarbanCommandLine.h"
 #include "DbkarbanSettings.h"
 #include "EventPump.h"
+#include "FileBackupFlow.h"
 #include "Headless.h"
 #include "ProgramFolder.h"
 #include "Prompt.h"
@@ -46,6 +47,7 @@ int runSqlLoad(const DbkarbanArguments& args, const QString& folder) {
 /// The main window; with BACKUP or RESTORE its "DB mentés" or "DB töltés" runs once it is up.
 int runWindow(const DbkarbanArguments& args, const QString& folder) {
     dbkarban::TFoKepernyo window(folder);
+    dbkarban::wireFileBackup(window);
     window.setTarget(args.host, args.database);
     window.setFileFolder(args.folder);
     window.show();

@@ -588,6 +588,8 @@ void TFoKepernyo::wireSqlXml(std::function<void(TFormSql&)> handler) {
     if (sql_) sql_->wireXml([this] { sqlXml_(*sql_); });
 }
 
+QString TFoKepernyo::logDir() const { return logDir_->text(); }
+
 void TFoKepernyo::runAtStart(const QString& word) {
     startWord_ = word.toUpper();
     QAction* action = startWord_ == QLatin1String("BACKUP")    ? actDbMentes

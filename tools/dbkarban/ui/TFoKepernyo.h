@@ -46,6 +46,10 @@ public:
     /// current folder).
     QString fileFolder() const;
     void setFileFolder(const QString& folder) { fileFolder_ = folder; }
+    /// The text of "LogDir:" as it stands.
+    QString logDir() const;
+    /// BACKUP or RESTORE when the command line started one of them, else empty.
+    const QString& startWord() const { return startWord_; }
     /// Puts the command line's host and database into the fields.
     void setTarget(const QString& host, const QString& database);
 
