@@ -6,6 +6,7 @@
 #include "Prompt.h"
 #include "TUniSQLQuery.h"
 #include "TUniSQLTable.h"
+#include "TableAppender.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -179,9 +180,6 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
         return -1;
     }
 
-    TUniSQLQuery tx;
-    tx.setDatabase(table.Database());
-    bool inTransaction = false;
     bool showErrors = true;
     auto report = [&](const QString& what, int row, const QString& field) {
         if (!showErrors) return;
@@ -191,8 +189,10 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
         showErrors = prompt::question(kError, text, true);
     };
 
+    TableAppender appender(table);
+    // A row the server refuses is reported when its block is sent.
+    appender.OnRefused = [&](int row, const QString&) { report(QStringLiteral("Hibás adat a "), row, QString()); };
     int row = 0;
-    int added = 0;
     bool header = Elsonemkell;
     try {
         while (!file.atEnd()) {
@@ -209,18 +209,13 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
             }
             if (raw.isEmpty()) continue;
             ++row;
-            if (!inTransaction) {
-                run(tx, QStringLiteral("START TRANSACTION"));
-                inTransaction = true;
-            }
             const QStringList values = splitLine(codepage::fromCp1250(raw));
             table.append();
-            bool rowOk = true;
             QString failedField;
             try {
                 const auto& fields = table.fields();
                 const qsizetype n = qMin<qsizetype>(values.size(), qsizetype(fields.size()));
-                for (qsizetype i = 0; i < n && rowOk; ++i) {
+                for (qsizetype i = 0; i < n; ++i) {
                     Field& f = *fields[std::size_t(i)];
                     failedField = f.name();
                     const bool number =
@@ -233,33 +228,19 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
                         report(QStringLiteral("Hibás szám adat a "), row, f.name());
                     }
                 }
-                failedField.clear();
-                table.post();
-                ++added;
             } catch (const EDatabaseError&) {
-                rowOk = false;
-                if (table.state() == DatasetState::Insert) table.cancel();
+                table.cancel();
                 report(QStringLiteral("Hibás adat a "), row, failedField);
+                continue;
             }
-            if (row % kBlockRows == 0) {
-                run(tx, QStringLiteral("COMMIT"));
-                inTransaction = false;
-            }
+            appender.add(row);
         }
-        if (inTransaction) {
-            run(tx, QStringLiteral("COMMIT"));
-            inTransaction = false;
-        }
+        appender.finish();
     } catch (...) {
         if (table.state() == DatasetState::Insert) table.cancel();
-        if (inTransaction) {
-            try {
-                run(tx, QStringLiteral("ROLLBACK"));
-            } catch (...) {
-            }
-        }
-        throw;
+        throw;  // the appender rolls its open block back
     }
+    const int added = appender.added();
 
     TUniSQLQuery fill;
     fill.setDatabase(table.Database());
