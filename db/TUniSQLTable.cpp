@@ -200,14 +200,16 @@ void TUniSQLTable::appendInsertValues(QString& rows) const {
     rows += QLatin1Char(')');
 }
 
-qint64 TUniSQLTable::insertRows(const QString& rows) {
+QString TUniSQLTable::insertStatement(const QString& rows) const {
     QString sql;
     sql.reserve(insertPrefix().size() + rows.size() + 1);
     sql += insertPrefix();
     sql += rows;
     sql += QLatin1Char(';');
-    return execStatement(sql);
+    return sql;
 }
+
+qint64 TUniSQLTable::insertRows(const QString& rows) { return execStatement(insertStatement(rows)); }
 
 void TUniSQLTable::internalOpen() {
     insertPrefix_.clear();  // the fields are made again

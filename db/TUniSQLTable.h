@@ -39,6 +39,8 @@ public:
     /// and returns the rows the server added; throws EDatabaseError when the server refuses it
     /// (then none of these rows is in). The table shows the rows once it is opened again.
     qint64 insertRows(const QString& rows);
+    /// The multi-row INSERT of insertRows, for a caller that sends it itself.
+    QString insertStatement(const QString& rows) const;
 
 protected:
     QString statementText() override { return openStatement(); }

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <charconv>
+#include <type_traits>
+
 namespace {
 
 const QString kError = QStringLiteral("Hiba");
@@ -38,35 +41,68 @@ void run(TUniSQLQuery& q, const QString& sql) {
 
 } // namespace
 
-QString TCSVEXPIMP::rowLine(const Dataset& data) const {
-    QString line;
+namespace {
+
+// A number right-aligned in `width` characters, as printf's "%*d" and "%*.*f" write it.
+template <typename T>
+void appendRightAligned(QString& out, T value, int width, int decimals = -1) {
+    char buf[352];
+    std::to_chars_result r;
+    if constexpr (std::is_floating_point_v<T>)
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    else
+        r = std::to_chars(buf, buf + sizeof buf, value);
+    const int len = r.ec == std::errc() ? int(r.ptr - buf) : 0;
+    for (int i = len; i < width; ++i)
+        out += QLatin1Char(' ');
+    out += QLatin1StringView(buf, len);
+}
+
+} // namespace
+
+void TCSVEXPIMP::appendRowLine(QString& line, const Dataset& data) const {
+    QString text;
     for (const auto& fp : data.fields()) {
         const Field& f = *fp;
         switch (f.dataType()) {
         case FieldType::String: {
-            QString s = f.asString();
-            s.replace(QLatin1Char('"'), QLatin1Char('\''));
-            s.replace(QLatin1Char(';'), QLatin1Char(','));
-            line += QLatin1Char('"') + s + QLatin1Char('"') + Elvalaszt;
+            text = f.asString();
+            line += QLatin1Char('"');
+            const qsizetype from = line.size();
+            line += text;
+            for (qsizetype i = from; i < line.size(); ++i) {
+                if (line.at(i) == QLatin1Char('"')) line[i] = QLatin1Char('\'');
+                else if (line.at(i) == QLatin1Char(';')) line[i] = QLatin1Char(',');
+            }
+            line += QLatin1Char('"');
+            line += Elvalaszt;
             break;
         }
         case FieldType::Integer:
-            line += QString::asprintf("%12d", f.asInteger()) + Elvalaszt;
+            appendRightAligned(line, f.asInteger(), 12);
+            line += Elvalaszt;
             break;
         case FieldType::Float:
-            line += QString::asprintf("%12.4f", f.asFloat()) + Elvalaszt;
+            appendRightAligned(line, f.asFloat(), 12, 4);
+            line += Elvalaszt;
             break;
         // Dates and times are always closed by ";".
         case FieldType::Date:
         case FieldType::Time:
         case FieldType::DateTime:
-            line += f.asString() + QLatin1Char(';');
+            line += f.asString();
+            line += QLatin1Char(';');
             break;
         case FieldType::Unknown:
             line += Elvalaszt;
             break;
         }
     }
+}
+
+QString TCSVEXPIMP::rowLine(const Dataset& data) const {
+    QString line;
+    appendRowLine(line, data);
     return line;
 }
 
@@ -94,8 +130,11 @@ int TCSVEXPIMP::Export(Dataset& data) {
         out += "\r\n";
     }
     int count = 0;
+    QString line;
     for (data.first(); ok && !data.eof(); data.next()) {
-        codepage::appendCp1250(out, rowLine(data));
+        line.truncate(0);
+        appendRowLine(line, data);
+        codepage::appendCp1250(out, line);
         out += "\r\n";
         ++count;
         ok = flush(false);
@@ -166,6 +205,14 @@ QStringList TCSVEXPIMP::nullFillStatements(const TUniSQLTable& table) {
                    value + QStringLiteral(" WHERE ") + field + QStringLiteral(" IS NULL");
     }
     return out;
+}
+
+QString TCSVEXPIMP::nullCheckStatement(const TUniSQLTable& table) {
+    QStringList terms;
+    for (const auto& fp : table.fields())
+        terms << QStringLiteral("MAX(") + quotedName(fp->name()) + QStringLiteral(" IS NULL)");
+    return QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+           quotedTableName(table.Tablename);
 }
 
 int TCSVEXPIMP::Import(TUniSQLTable& table) {
@@ -242,11 +289,21 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
     }
     const int added = appender.added();
 
+    // One pass over the table finds the fields that hold a NULL at all; only theirs are filled
+    // (the update of any other field would read the whole table to change nothing).
+    const QStringList fills = nullFillStatements(table);
     TUniSQLQuery fill;
     fill.setDatabase(table.Database());
-    for (const QString& sql : nullFillStatements(table)) {
-        run(fill, sql);
-        if (OnCommand) OnCommand(sql);
+    fill.setSQL(nullCheckStatement(table));
+    fill.open();
+    std::vector<bool> hasNull;
+    for (int i = 0; i < fill.fieldCount(); ++i)
+        hasNull.push_back(!fill.isEmpty() && fill.field(i)->asInteger() != 0);
+    fill.close();
+    for (qsizetype i = 0; i < fills.size(); ++i) {
+        if (std::size_t(i) < hasNull.size() && !hasNull[std::size_t(i)]) continue;
+        run(fill, fills[i]);
+        if (OnCommand) OnCommand(fills[i]);
     }
     table.Reopen();
     if (OKMsg)

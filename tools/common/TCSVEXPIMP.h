@@ -37,15 +37,19 @@ public:
 
     /// Appends a row to the open table for every line of the file (after the header line when
     /// Elsonemkell is set), each block of kBlockRows lines in one transaction (TableAppender),
-    /// then fills the table's null values. Rows with a value that does not convert, and rows the
-    /// server refuses, are reported and left out. Returns the number of rows added, -1 when the
-    /// file is missing or unreadable.
+    /// then fills the table's null values (of the fields that hold one). Rows with a value that
+    /// does not convert, and rows the server refuses, are reported and left out. Returns the
+    /// number of rows added, -1 when the file is missing or unreadable.
     int Import(TUniSQLTable& table);
 
     /// The line of one dataset row as written to the file (without the line end).
     QString rowLine(const Dataset& data) const;
+    /// The same line appended to `line` (the export reuses one buffer for every row).
+    void appendRowLine(QString& line, const Dataset& data) const;
     /// The values of one line, in order, split as the import reads them.
     QStringList splitLine(const QString& line) const;
     /// The statements that set the table's null values to an empty value.
     static QStringList nullFillStatements(const TUniSQLTable& table);
+    /// One query whose columns tell, field by field, whether the table holds a NULL there.
+    static QString nullCheckStatement(const TUniSQLTable& table);
 };

@@ -1,6 +1,7 @@
 #include "TableAppender.h"
 
 #include "DatabaseError.h"
+#include "TUniSQLDatabase.h"
 #include "TUniSQLQuery.h"
 #include "TUniSQLTable.h"
 
@@ -8,11 +9,15 @@ namespace {
 // Text of the rows sent in one statement: well below the smallest max_allowed_packet a server
 // is configured with (1 MB), even when every character takes three bytes.
 constexpr qsizetype kSendChars = 256 * 1024;
+// Rows of one statement: small enough that the rows of a block are built while the server
+// stores the statements before them (the last statement of a block is waited for).
+constexpr std::size_t kSendRows = 250;
 } // namespace
 
 TableAppender::TableAppender(TUniSQLTable& table)
     : table_(table), tx_(std::make_unique<TUniSQLQuery>()), rowByRow_(!table.AutoIncField.isEmpty()) {
     tx_->setDatabase(table.Database());
+    table_.settle();
 }
 
 TableAppender::~TableAppender() { rollback(); }
@@ -42,12 +47,12 @@ void TableAppender::add(int row) {
             if (OnRefused) OnRefused(row, e.message());
         }
     } else {
-        if (!waitingRows_.empty()) waiting_ += QLatin1Char(',');
-        waitingStarts_.push_back(waiting_.size());
-        waitingRows_.push_back(row);
-        table_.appendInsertValues(waiting_);
+        if (!waiting_.empty()) waiting_.rows += QLatin1Char(',');
+        waiting_.starts.push_back(waiting_.rows.size());
+        waiting_.numbers.push_back(row);
+        table_.appendInsertValues(waiting_.rows);
         table_.cancel();
-        if (waiting_.size() >= kSendChars) send();
+        if (waiting_.rows.size() >= kSendChars || waiting_.numbers.size() >= kSendRows) send();
     }
     if (++blockRows_ >= kBlockRows) {
         send();
@@ -56,40 +61,73 @@ void TableAppender::add(int row) {
 }
 
 void TableAppender::send() {
-    if (waitingRows_.empty()) return;
-    const int n = int(waitingRows_.size());
-    try {
-        const qint64 affected = table_.insertRows(waiting_);
-        if (affected >= 0 && affected != n)
-            throw EDatabaseError(QStringLiteral("A szerver %1 sor helyett %2 sort vett fel.").arg(n).arg(affected));
+    settleInFlight();
+    if (waiting_.empty()) return;
+    TUniSQLDatabase* db = table_.Database();
+    if (!db || !db->Connected()) throw EDatabaseError(QStringLiteral("MySQL Error Nincs kapcsolat az adatbázissal."));
+    std::swap(inFlight_, waiting_);
+    waiting_.clear();
+    const DriverOps* ops = &db->driver();
+    MYSQL* h = db->handle();
+    // The statement text is made here; sending it and the server's answer run beside the
+    // building of the next rows.
+    result_ = std::async(std::launch::async, [ops, h, sql = table_.insertStatement(inFlight_.rows)] {
+        Outcome o;
+        o.ok = ops->Execute(h, sql);
+        if (o.ok) {
+            o.affected = ops->AffectedRows(h);
+            ops->DiscardResults(h);
+        } else {
+            o.error = ops->ErrorText(h);
+        }
+        return o;
+    });
+}
+
+void TableAppender::settleInFlight() {
+    if (!result_.valid()) return;
+    const Outcome o = result_.get();
+    const int n = int(inFlight_.numbers.size());
+    QString error = o.error;
+    if (o.ok && o.affected >= 0 && o.affected != n)
+        error = QStringLiteral("A szerver %1 sor helyett %2 sort vett fel.").arg(n).arg(o.affected);
+    if (o.ok && error.isEmpty()) {
         added_ += n;
-    } catch (const EDatabaseError& e) {
-        checkStillInTransaction(e.message());
-        // The statement was undone as a whole, the rows sent before it stay: each row is sent
-        // again on its own so that only the refused ones are left out.
-        for (int i = 0; i < n; ++i) {
-            const qsizetype start = waitingStarts_[std::size_t(i)];
-            const qsizetype end = i + 1 < n ? waitingStarts_[std::size_t(i) + 1] - 1 : waiting_.size();
-            try {
-                if (table_.insertRows(waiting_.mid(start, end - start)) == 0)
-                    throw EDatabaseError(QStringLiteral("A szerver nem vette fel a sort."));
-                ++added_;
-            } catch (const EDatabaseError& one) {
-                checkStillInTransaction(one.message());
-                if (OnRefused) OnRefused(waitingRows_[std::size_t(i)], one.message());
-            }
+        inFlight_.clear();
+        return;
+    }
+    checkStillInTransaction(error);
+    // The statement was undone as a whole, the rows sent before it stay: each row is sent
+    // again on its own so that only the refused ones are left out.
+    Chunk rows;
+    std::swap(rows, inFlight_);
+    for (int i = 0; i < n; ++i) {
+        const qsizetype start = rows.starts[std::size_t(i)];
+        const qsizetype end = i + 1 < n ? rows.starts[std::size_t(i) + 1] - 1 : rows.rows.size();
+        try {
+            if (table_.insertRows(rows.rows.mid(start, end - start)) == 0)
+                throw EDatabaseError(QStringLiteral("A szerver nem vette fel a sort."));
+            ++added_;
+        } catch (const EDatabaseError& one) {
+            checkStillInTransaction(one.message());
+            if (OnRefused) OnRefused(rows.numbers[std::size_t(i)], one.message());
         }
     }
-    waiting_.clear();
-    waitingRows_.clear();
-    waitingStarts_.clear();
 }
 
 void TableAppender::commit() {
+    settleInFlight();
     exec(QStringLiteral("COMMIT"));
     inTransaction_ = false;
     committed_ = added_;
     blockRows_ = 0;
+}
+
+void TableAppender::dropRows() {
+    if (result_.valid()) result_.wait();
+    result_ = {};
+    waiting_.clear();
+    inFlight_.clear();
 }
 
 void TableAppender::checkStillInTransaction(const QString& error) {
@@ -104,9 +142,7 @@ void TableAppender::checkStillInTransaction(const QString& error) {
     }
     if (open) return;
     inTransaction_ = false;
-    waiting_.clear();
-    waitingRows_.clear();
-    waitingStarts_.clear();
+    dropRows();
     added_ = committed_;
     throw EDatabaseError(QStringLiteral("A szerver visszavonta a betöltés tranzakcióját: %1\n"
                                         "A(z) %2. sortól kezdődő blokk egyetlen sora sem került a táblába; "
@@ -123,9 +159,7 @@ int TableAppender::finish() {
 }
 
 void TableAppender::rollback() {
-    waiting_.clear();
-    waitingRows_.clear();
-    waitingStarts_.clear();
+    dropRows();
     if (!inTransaction_) return;
     inTransaction_ = false;
     added_ = committed_;

@@ -1,10 +1,13 @@
 #pragma once
 // Appending many rows to a table (the CSV and XML imports): the rows go to the server as
 // multi-row INSERTs built by the table component, each block of kBlockRows rows in one
-// transaction on the table's connection. QtCore and the db layer only.
+// transaction on the table's connection. While the server stores one statement the next one is
+// built: one statement is in flight at a time, and nothing else uses the connection meanwhile.
+// QtCore and the db layer only.
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -16,6 +19,8 @@ public:
     /// Rows sent in one transaction.
     static constexpr int kBlockRows = 2000;
 
+    /// Carries out a re-read the table has put off, so that appending never reads from the
+    /// connection while a statement is in flight.
     explicit TableAppender(TUniSQLTable& table);
     /// An unfinished block is rolled back (an exception is on its way).
     ~TableAppender();
@@ -36,13 +41,35 @@ public:
     int added() const { return added_; }
 
 private:
+    struct Chunk {
+        QString rows;                  // "(...),(...)": the rows' values, comma separated
+        std::vector<int> numbers;      // each row's number, for messages
+        std::vector<qsizetype> starts; // where each row's text begins in `rows`
+        bool empty() const { return numbers.empty(); }
+        void clear() {
+            rows.clear();
+            numbers.clear();
+            starts.clear();
+        }
+    };
+    struct Outcome {
+        bool ok = false;
+        qint64 affected = -1;
+        QString error;
+    };
+
     void begin();
+    /// Puts the waiting rows in flight (after the statement before them has ended).
     void send();
+    /// Waits for the statement in flight and settles it: its rows are counted, or, when the
+    /// server refused it, sent again one by one.
+    void settleInFlight();
     void commit();
     /// After a refused statement: the server may have ended the transaction (deadlock, lost
     /// connection), taking the block's earlier rows with it; that is never passed over.
     void checkStillInTransaction(const QString& error);
     void exec(const QString& sql);
+    void dropRows();
 
     TUniSQLTable& table_;
     std::unique_ptr<TUniSQLQuery> tx_;
@@ -52,7 +79,7 @@ private:
     int blockFirstRow_ = 0;   // the number of its first row, for messages
     int added_ = 0;
     int committed_ = 0;       // rows of completed blocks
-    QString waiting_;         // rows of the block not yet sent, comma separated
-    std::vector<int> waitingRows_;
-    std::vector<qsizetype> waitingStarts_;  // where each waiting row's text begins in waiting_
+    Chunk waiting_;           // rows not yet sent
+    Chunk inFlight_;          // rows of the statement the server is storing
+    std::future<Outcome> result_;
 };
