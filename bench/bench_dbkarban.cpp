@@ -61,9 +61,13 @@ struct Client {
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         f.write("[client]\npassword=\"" + s.password.toUtf8() + "\"\n");
         f.close();
-        args = {QStringLiteral("--defaults-extra-file=") + options, QStringLiteral("--host=") + s.host,
-                QStringLiteral("--port=") + s.port, QStringLiteral("--user=") + s.user, QStringLiteral("--protocol=TCP"),
-                QStringLiteral("--default-character-set=utf8mb4"), database};
+        args = {QStringLiteral("--defaults-extra-file=") + options,
+                QStringLiteral("--host=") + s.host,
+                QStringLiteral("--port=") + s.port,
+                QStringLiteral("--user=") + s.user,
+                QStringLiteral("--protocol=TCP"),
+                QStringLiteral("--default-character-set=utf8mb4"),
+                database};
     }
     void run(const QStringList& more, const QString& outputFile = {}) const {
         QProcess p;
@@ -93,9 +97,12 @@ int main(int argc, char** argv) {
     int reps = 3;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a.startsWith("--rows=")) rows = a.mid(7).toInt();
-        else if (a.startsWith("--reps=")) reps = std::max(1, a.mid(7).toInt());
-        else if (a == "--smoke") rows = 2500, reps = 1;
+        if (a.startsWith("--rows="))
+            rows = a.mid(7).toInt();
+        else if (a.startsWith("--reps="))
+            reps = std::max(1, a.mid(7).toInt());
+        else if (a == "--smoke")
+            rows = 2500, reps = 1;
     }
     try {
         const bench::Server srv = bench::server();
@@ -116,43 +123,52 @@ int main(int argc, char** argv) {
         double ourExport = 1e9, handExport = 1e9, ourImport = 1e9, handImport = 1e9;
         for (int r = 0; r < reps; ++r) {
             handExport = std::min(handExport, seconds([&] {
-                client.run({QStringLiteral("--batch"), QStringLiteral("-e"), QStringLiteral("select * from T")}, handFile);
-            }));
+                                      client.run({QStringLiteral("--batch"), QStringLiteral("-e"),
+                                                  QStringLiteral("select * from T")},
+                                                 handFile);
+                                  }));
             ourExport = std::min(ourExport, seconds([&] {
-                TUniSQLTable t;
-                t.setDatabase(&bdb.db());
-                t.Tablename = QStringLiteral("T");
-                t.open();
-                if (csv.Export(t) != rows) throw std::runtime_error("export wrote another number of rows");
-            }));
+                                     TUniSQLTable t;
+                                     t.setDatabase(&bdb.db());
+                                     t.Tablename = QStringLiteral("T");
+                                     t.open();
+                                     if (csv.Export(t) != rows)
+                                         throw std::runtime_error("export wrote another number of rows");
+                                 }));
 
             exec(bdb.db(), QStringLiteral("TRUNCATE TABLE HAND"));
-            handImport = std::min(handImport, seconds([&] {
-                client.run({QStringLiteral("--local-infile=1"), QStringLiteral("-e"),
-                            QStringLiteral("SET SESSION sql_mode=''; LOAD DATA LOCAL INFILE '%1' INTO TABLE HAND "
-                                           "CHARACTER SET cp1250 FIELDS TERMINATED BY ';' OPTIONALLY ENCLOSED BY '\"' "
-                                           "LINES TERMINATED BY '\\r\\n'")
-                                .arg(ourFile)});
-            }));
+            handImport = std::min(
+                handImport, seconds([&] {
+                    client.run(
+                        {QStringLiteral("--local-infile=1"), QStringLiteral("-e"),
+                         QStringLiteral(
+                             "SET SESSION sql_mode=''; LOAD DATA LOCAL INFILE '%1' INTO TABLE HAND "
+                             "CHARACTER SET cp1250 FIELDS TERMINATED BY ';' OPTIONALLY ENCLOSED BY '\"' "
+                             "LINES TERMINATED BY '\\r\\n'")
+                             .arg(ourFile)});
+                }));
             exec(bdb.db(), QStringLiteral("TRUNCATE TABLE OURS"));
             ourImport = std::min(ourImport, seconds([&] {
-                TUniSQLTable t;
-                t.setDatabase(&bdb.db());
-                t.Tablename = QStringLiteral("OURS");
-                t.open();
-                if (csv.Import(t) != rows) throw std::runtime_error("import added another number of rows");
-            }));
+                                     TUniSQLTable t;
+                                     t.setDatabase(&bdb.db());
+                                     t.Tablename = QStringLiteral("OURS");
+                                     t.open();
+                                     if (csv.Import(t) != rows)
+                                         throw std::runtime_error("import added another number of rows");
+                                 }));
             for (const char* table : {"HAND", "OURS"})
                 if (scalar(bdb.db(), QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt() != rows)
                     throw std::runtime_error(std::string(table) + " does not hold every row");
             // Both imports hold the same values as the table they came from.
-            const QString sum = QStringLiteral("SELECT CONCAT(SUM(NETTO), '/', SUM(SORSZAM), '/', SUM(LENGTH(PNEV)), '/', "
-                                               "SUM(TO_DAYS(KELT))) FROM ");
+            const QString sum =
+                QStringLiteral("SELECT CONCAT(SUM(NETTO), '/', SUM(SORSZAM), '/', SUM(LENGTH(PNEV)), '/', "
+                               "SUM(TO_DAYS(KELT))) FROM ");
             const QString want = scalar(bdb.db(), sum + "T");
             for (const char* table : {"HAND", "OURS"})
-                if (scalar(bdb.db(), sum + table) != want) throw std::runtime_error(std::string(table) + " differs from T");
-            std::fprintf(stderr, "rep %d: export %.3fs / %.3fs, import %.3fs / %.3fs (ours / client)\n", r + 1, ourExport,
-                         handExport, ourImport, handImport);
+                if (scalar(bdb.db(), sum + table) != want)
+                    throw std::runtime_error(std::string(table) + " differs from T");
+            std::fprintf(stderr, "rep %d: export %.3fs / %.3fs, import %.3fs / %.3fs (ours / client)\n",
+                         r + 1, ourExport, handExport, ourImport, handImport);
         }
         std::printf("dbkarban: rows=%d export_ratio=%.3f import_ratio=%.3f\n", rows, ourExport / handExport,
                     ourImport / handImport);

@@ -36,8 +36,9 @@ protected:
 
     // Every row of T, one text a row, NULL shown as "N".
     QString rows() {
-        return tdb->scalar("SELECT GROUP_CONCAT(CONCAT_WS('|', ID, IFNULL(NEV,'N'), IFNULL(AR,'N'), "
-                           "IFNULL(DATUM,'N'), IFNULL(IDO,'N'), IFNULL(PONT,'N')) ORDER BY ID SEPARATOR '\\n') FROM T");
+        return tdb->scalar(
+            "SELECT GROUP_CONCAT(CONCAT_WS('|', ID, IFNULL(NEV,'N'), IFNULL(AR,'N'), "
+            "IFNULL(DATUM,'N'), IFNULL(IDO,'N'), IFNULL(PONT,'N')) ORDER BY ID SEPARATOR '\\n') FROM T");
     }
 
     QString file(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
@@ -60,31 +61,31 @@ protected:
 // Structure
 
 TEST_F(DbkarbanTransfer, StructureNamesEveryFieldWithItsType) {
-    tdb->exec("CREATE TABLE szerkezet (KOD CHAR(5), MEGNEVEZES_HOSSZU VARCHAR(40), DARAB SMALLINT, SORSZAM INT, "
-              "NAGY BIGINT, ARFOLYAM DOUBLE, OSSZEG DECIMAL(14,2), KELT DATE, IDOPONT TIME, RONGZITVE DATETIME, "
-              "MEGJ TEXT)");
+    tdb->exec(
+        "CREATE TABLE szerkezet (KOD CHAR(5), MEGNEVEZES_HOSSZU VARCHAR(40), DARAB SMALLINT, SORSZAM INT, "
+        "NAGY BIGINT, ARFOLYAM DOUBLE, OSSZEG DECIMAL(14,2), KELT DATE, IDOPONT TIME, RONGZITVE DATETIME, "
+        "MEGJ TEXT)");
     auto t = openTable("szerkezet");
-    EXPECT_EQ(tablestructure::text(*t, "szerkezet.dbf"),
-              "CREATE TABLE SZERKEZET\r\n"
-              "(\r\n"
-              "KOD          CHAR(5),\r\n"
-              "MEGNEVEZES_H CHAR(40),\r\n"
-              "DARAB        SMALLINT,\r\n"
-              "SORSZAM      SMALLINT,\r\n"
-              "NAGY         SMALLINT,\r\n"
-              "ARFOLYAM     NUMERIC(14,2) /* FLOAT */,\r\n"
-              "OSSZEG       NUMERIC(14,2) /* FLOAT */,\r\n"
-              "KELT         DATE,\r\n"
-              "IDOPONT      TIME,\r\n"
-              "RONGZITVE    DATETIME,\r\n"
-              "MEGJ         CHAR(65535)\r\n"
-              ")\r\n");
+    EXPECT_EQ(tablestructure::text(*t, "szerkezet.dbf"), "CREATE TABLE SZERKEZET\r\n"
+                                                         "(\r\n"
+                                                         "KOD          CHAR(5),\r\n"
+                                                         "MEGNEVEZES_H CHAR(40),\r\n"
+                                                         "DARAB        SMALLINT,\r\n"
+                                                         "SORSZAM      SMALLINT,\r\n"
+                                                         "NAGY         SMALLINT,\r\n"
+                                                         "ARFOLYAM     NUMERIC(14,2) /* FLOAT */,\r\n"
+                                                         "OSSZEG       NUMERIC(14,2) /* FLOAT */,\r\n"
+                                                         "KELT         DATE,\r\n"
+                                                         "IDOPONT      TIME,\r\n"
+                                                         "RONGZITVE    DATETIME,\r\n"
+                                                         "MEGJ         CHAR(65535)\r\n"
+                                                         ")\r\n");
 
     // Written as N.SQL in the folder given, and nowhere else whatever the table is called.
     const QString path = tablestructure::write(*t, "szerkezet", dir.path());
     EXPECT_EQ(path, file("SZERKEZET.SQL"));
     EXPECT_EQ(testsupport::readFile(path), tablestructure::text(*t, "szerkezet").toUtf8());
-    EXPECT_EQ(tablestructure::write(*t, "../a/b\\c", dir.path()), QString());  // no name before the "."
+    EXPECT_EQ(tablestructure::write(*t, "../a/b\\c", dir.path()), QString()); // no name before the "."
     EXPECT_EQ(prompts.texts(), QStringList({"Nincs megadva a tábla neve."}));
     prompts.asked.clear();
     EXPECT_EQ(tablestructure::write(*t, "a/b\\c.dbf", dir.path()), file("A_B_C.SQL"));
@@ -123,7 +124,7 @@ TEST_F(DbkarbanTransfer, XmlRoundTripKeepsMarkupQuotesAndAccents) {
         "INSERT INTO T VALUES (3, 'első sor\\r\\nmásodik\\tsor', 0, '2000-01-01', '00:00:00', NULL);"
         "INSERT INTO T VALUES (4, '', 0, '2000-01-01', '00:00:00', NULL)"));
     auto t = openTable("T");
-    t->next();  // the active row is kept
+    t->next(); // the active row is kept
     ASSERT_EQ(xmltransfer::exportXml(*t, "T", file("T.XML")), 4);
     EXPECT_EQ(t->fieldByName("ID")->asInteger(), 2);
     ASSERT_EQ(prompts.asked.size(), 1);
@@ -132,10 +133,13 @@ TEST_F(DbkarbanTransfer, XmlRoundTripKeepsMarkupQuotesAndAccents) {
 
     // ISO-8859-1 bytes as declared, markup escaped, what Latin-1 lacks as references.
     const QByteArray bytes = testsupport::readFile(file("T.XML"));
-    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<TABLE ID=\"T\">\r\n<RECORD>\r\n"
-                                 "<ID>1</ID>\r\n"));
-    EXPECT_TRUE(bytes.contains("<NEV>Kov\xE1" "cs &amp; Fia &lt;Bt.&gt; \"F&#337;n&#246;k\" 'x'</NEV>\r\n") ||
-                bytes.contains("<NEV>Kov\xE1" "cs &amp; Fia &lt;Bt.&gt; \"F&#337;n\xF6k\" 'x'</NEV>\r\n"));
+    EXPECT_TRUE(bytes.startsWith(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<TABLE ID=\"T\">\r\n<RECORD>\r\n"
+        "<ID>1</ID>\r\n"));
+    EXPECT_TRUE(bytes.contains("<NEV>Kov\xE1"
+                               "cs &amp; Fia &lt;Bt.&gt; \"F&#337;n&#246;k\" 'x'</NEV>\r\n") ||
+                bytes.contains("<NEV>Kov\xE1"
+                               "cs &amp; Fia &lt;Bt.&gt; \"F&#337;n\xF6k\" 'x'</NEV>\r\n"));
     EXPECT_TRUE(bytes.contains("&#8364;</NEV>"));
     EXPECT_TRUE(bytes.contains("<NEV>els&#337; sor&#13;\nm\xE1sodik\tsor</NEV>"));
     EXPECT_TRUE(bytes.endsWith("</RECORD>\r\n</TABLE>\r\n"));
@@ -152,7 +156,7 @@ TEST_F(DbkarbanTransfer, XmlRoundTripKeepsMarkupQuotesAndAccents) {
                       "2|Árvíztűrő tükörfúrógép ŐŰőű €|-0.25|1999-12-31|23:59:59|1900-01-01 00:00:00\n"
                       "3|első sor\r\nmásodik\tsor|0.00|2000-01-01|00:00:00|1900-01-01 00:00:00\n"
                       "4||0.00|2000-01-01|00:00:00|1900-01-01 00:00:00");
-    EXPECT_EQ(t->recordCount(), 4);  // the table shows what the server holds
+    EXPECT_EQ(t->recordCount(), 4); // the table shows what the server holds
 }
 
 TEST_F(DbkarbanTransfer, QueryResultIsExportedUnderTheNameQuery) {
@@ -171,15 +175,17 @@ TEST_F(DbkarbanTransfer, QueryResultIsExportedUnderTheNameQuery) {
 TEST_F(DbkarbanTransfer, PlainWellFormedValuesImportToo) {
     // As older files were written: values unescaped where that is still well-formed, other
     // encodings as declared, fields in any order, an element naming no field reported once.
-    testsupport::writeFile(file("regi.xml"),
-                           "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<TABLE ID=\"T\">\n"
-                           "<RECORD>\n<NEV>Kovács \"Főnök\" > 'x'</NEV>\n<ID>7</ID>\n<EXTRA>1</EXTRA>\n</RECORD>\n"
-                           "<RECORD>\n<ID>8</ID>\n<EXTRA>2</EXTRA>\n<AR>1.5</AR>\n<DATUM>2024.02.03</DATUM>\n</RECORD>\n"
-                           "</TABLE>\n");
+    testsupport::writeFile(
+        file("regi.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<TABLE ID=\"T\">\n"
+        "<RECORD>\n<NEV>Kovács \"Főnök\" > 'x'</NEV>\n<ID>7</ID>\n<EXTRA>1</EXTRA>\n</RECORD>\n"
+        "<RECORD>\n<ID>8</ID>\n<EXTRA>2</EXTRA>\n<AR>1.5</AR>\n<DATUM>2024.02.03</DATUM>\n</RECORD>\n"
+        "</TABLE>\n");
     auto t = openTable("T");
     ASSERT_EQ(xmltransfer::importXml(*t, file("regi.xml")), 2);
-    EXPECT_EQ(prompts.texts(), QStringList({"XML warning A(z) EXTRA mező nincs a T táblában, az értékei kimaradnak.",
-                                            "2.db record betöltve"}));
+    EXPECT_EQ(prompts.texts(),
+              QStringList({"XML warning A(z) EXTRA mező nincs a T táblában, az értékei kimaradnak.",
+                           "2.db record betöltve"}));
     EXPECT_EQ(rows(), "7|Kovács \"Főnök\" > 'x'|0.00|1900-01-01|N|1900-01-01 00:00:00\n"
                       "8||1.50|2024-02-03|N|1900-01-01 00:00:00");
 }
@@ -218,7 +224,8 @@ TEST_F(DbkarbanTransfer, DamagedXmlImportsNothingAndNamesTheParserError) {
         ASSERT_EQ(prompts.asked.size(), 1);
         EXPECT_EQ(prompts.asked[0].caption, "Hiba");
         EXPECT_TRUE(prompts.asked[0].text.startsWith(c.prefix)) << prompts.asked[0].text.toStdString();
-        EXPECT_TRUE(prompts.asked[0].text.contains(QStringLiteral(". sor, "))) << prompts.asked[0].text.toStdString();
+        EXPECT_TRUE(prompts.asked[0].text.contains(QStringLiteral(". sor, ")))
+            << prompts.asked[0].text.toStdString();
         EXPECT_EQ(tdb->scalar("SELECT COUNT(*) FROM T"), "0");
     }
 }
@@ -231,12 +238,14 @@ TEST_F(DbkarbanTransfer, RefusedRowsAreLeftOutAndTheRestOfTheirBlockStays) {
     auto t = openTable("T");
     prompts.yes();
     ASSERT_EQ(xmltransfer::importXml(*t, file("T.xml")), 2998);
-    EXPECT_EQ(prompts.texts(), QStringList({"Hibás adat a        3. rekord  adatában.\nAkarja a további hibákat látni?",
-                                            "Hibás adat a     2600. rekord  adatában.\nAkarja a további hibákat látni?",
-                                            "2998.db record betöltve"}));
+    EXPECT_EQ(prompts.texts(),
+              QStringList({"Hibás adat a        3. rekord  adatában.\nAkarja a további hibákat látni?",
+                           "Hibás adat a     2600. rekord  adatában.\nAkarja a további hibákat látni?",
+                           "2998.db record betöltve"}));
     EXPECT_EQ(tdb->scalar("SELECT COUNT(*) FROM T"), "3000");
-    EXPECT_EQ(tdb->scalar("SELECT GROUP_CONCAT(NEV ORDER BY ID) FROM T WHERE ID IN (2, 3, 4, 2599, 2600, 2601)"),
-              "sor 2,régi,sor 4,sor 2599,régi,sor 2601");
+    EXPECT_EQ(
+        tdb->scalar("SELECT GROUP_CONCAT(NEV ORDER BY ID) FROM T WHERE ID IN (2, 3, 4, 2599, 2600, 2601)"),
+        "sor 2,régi,sor 4,sor 2599,régi,sor 2601");
 }
 
 } // namespace

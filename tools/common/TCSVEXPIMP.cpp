@@ -44,8 +44,7 @@ void run(TUniSQLQuery& q, const QString& sql) {
 namespace {
 
 // A number right-aligned in `width` characters, as printf's "%*d" and "%*.*f" write it.
-template <typename T>
-void appendRightAligned(QString& out, T value, int width, int decimals = -1) {
+template <typename T> void appendRightAligned(QString& out, T value, int width, int decimals = -1) {
     char buf[352];
     std::to_chars_result r;
     if constexpr (std::is_floating_point_v<T>)
@@ -71,8 +70,10 @@ void TCSVEXPIMP::appendRowLine(QString& line, const Dataset& data) const {
             const qsizetype from = line.size();
             line += text;
             for (qsizetype i = from; i < line.size(); ++i) {
-                if (line.at(i) == QLatin1Char('"')) line[i] = QLatin1Char('\'');
-                else if (line.at(i) == QLatin1Char(';')) line[i] = QLatin1Char(',');
+                if (line.at(i) == QLatin1Char('"'))
+                    line[i] = QLatin1Char('\'');
+                else if (line.at(i) == QLatin1Char(';'))
+                    line[i] = QLatin1Char(',');
             }
             line += QLatin1Char('"');
             line += Elvalaszt;
@@ -238,7 +239,9 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
 
     TableAppender appender(table);
     // A row the server refuses is reported when its block is sent.
-    appender.OnRefused = [&](int row, const QString&) { report(QStringLiteral("Hibás adat a "), row, QString()); };
+    appender.OnRefused = [&](int row, const QString&) {
+        report(QStringLiteral("Hibás adat a "), row, QString());
+    };
     int row = 0;
     bool header = Elsonemkell;
     try {
@@ -285,7 +288,7 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
         appender.finish();
     } catch (...) {
         if (table.state() == DatasetState::Insert) table.cancel();
-        throw;  // the appender rolls its open block back
+        throw; // the appender rolls its open block back
     }
     const int added = appender.added();
 

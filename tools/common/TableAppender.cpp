@@ -20,7 +20,9 @@ TableAppender::TableAppender(TUniSQLTable& table)
     table_.settle();
 }
 
-TableAppender::~TableAppender() { rollback(); }
+TableAppender::~TableAppender() {
+    rollback();
+}
 
 void TableAppender::exec(const QString& sql) {
     tx_->setSQL(sql);
@@ -64,7 +66,8 @@ void TableAppender::send() {
     settleInFlight();
     if (waiting_.empty()) return;
     TUniSQLDatabase* db = table_.Database();
-    if (!db || !db->Connected()) throw EDatabaseError(QStringLiteral("MySQL Error Nincs kapcsolat az adatbázissal."));
+    if (!db || !db->Connected())
+        throw EDatabaseError(QStringLiteral("MySQL Error Nincs kapcsolat az adatbázissal."));
     std::swap(inFlight_, waiting_);
     waiting_.clear();
     const DriverOps* ops = &db->driver();

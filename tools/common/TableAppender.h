@@ -74,12 +74,12 @@ private:
     TUniSQLTable& table_;
     std::unique_ptr<TUniSQLQuery> tx_;
     bool inTransaction_ = false;
-    bool rowByRow_ = false;   // AutoIncField: every row posted by the table itself
-    int blockRows_ = 0;       // rows taken into the current block
-    int blockFirstRow_ = 0;   // the number of its first row, for messages
+    bool rowByRow_ = false; // AutoIncField: every row posted by the table itself
+    int blockRows_ = 0;     // rows taken into the current block
+    int blockFirstRow_ = 0; // the number of its first row, for messages
     int added_ = 0;
-    int committed_ = 0;       // rows of completed blocks
-    Chunk waiting_;           // rows not yet sent
-    Chunk inFlight_;          // rows of the statement the server is storing
+    int committed_ = 0; // rows of completed blocks
+    Chunk waiting_;     // rows not yet sent
+    Chunk inFlight_;    // rows of the statement the server is storing
     std::future<Outcome> result_;
 };

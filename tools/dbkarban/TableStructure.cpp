@@ -23,13 +23,20 @@ struct TypeText {
 // of the server reads as integer or float (DECIMAL too), so those are the two numeric lines.
 TypeText typeText(FieldType type, int size) {
     switch (type) {
-    case FieldType::String: return {QStringLiteral("CHAR(%1)").arg(size), {}};
-    case FieldType::Integer: return {QStringLiteral("SMALLINT"), {}};
-    case FieldType::Float: return {QStringLiteral("NUMERIC(14,2)"), QStringLiteral(" /* FLOAT */")};
-    case FieldType::Date: return {QStringLiteral("DATE"), {}};
-    case FieldType::Time: return {QStringLiteral("TIME"), {}};
-    case FieldType::DateTime: return {QStringLiteral("DATETIME"), {}};
-    case FieldType::Unknown: break;
+    case FieldType::String:
+        return {QStringLiteral("CHAR(%1)").arg(size), {}};
+    case FieldType::Integer:
+        return {QStringLiteral("SMALLINT"), {}};
+    case FieldType::Float:
+        return {QStringLiteral("NUMERIC(14,2)"), QStringLiteral(" /* FLOAT */")};
+    case FieldType::Date:
+        return {QStringLiteral("DATE"), {}};
+    case FieldType::Time:
+        return {QStringLiteral("TIME"), {}};
+    case FieldType::DateTime:
+        return {QStringLiteral("DATETIME"), {}};
+    case FieldType::Unknown:
+        break;
     }
     return {QStringLiteral("?"), {}};
 }
@@ -68,8 +75,8 @@ QString write(const Dataset& data, const QString& tableName, const QString& fold
     QSaveFile file(path);
     const QByteArray bytes = text(data, tableName).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        prompt::error(kError, QStringLiteral("A struktúra fájl nem írható: ") + QDir::toNativeSeparators(path) +
-                                  QLatin1Char('\n') + file.errorString());
+        prompt::error(kError, QStringLiteral("A struktúra fájl nem írható: ") +
+                                  QDir::toNativeSeparators(path) + QLatin1Char('\n') + file.errorString());
         return {};
     }
     return path;
@@ -85,8 +92,8 @@ launcher::Command editorCommand(const QString& notepadSetting, const QString& fi
         c.program = outsideprograms::resolve(
             QStringLiteral("NOTEPAD.EXE"),
             {QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"), QStringLiteral("kate"),
-             QStringLiteral("kwrite"), QStringLiteral("mousepad"), QStringLiteral("xed"), QStringLiteral("pluma"),
-             QStringLiteral("leafpad"), QStringLiteral("xdg-open")});
+             QStringLiteral("kwrite"), QStringLiteral("mousepad"), QStringLiteral("xed"),
+             QStringLiteral("pluma"), QStringLiteral("leafpad"), QStringLiteral("xdg-open")});
     }
     c.args << file;
     return c;
@@ -101,7 +108,8 @@ bool openInEditor(const QString& notepadSetting, const QString& file) {
     }
     if (!launcher::start(c.program, c.args)) {
         prompt::error(kError, QStringLiteral("A szövegszerkesztő nem indítható: ") + c.program +
-                                  QStringLiteral("\nA struktúra itt található: ") + QDir::toNativeSeparators(file));
+                                  QStringLiteral("\nA struktúra itt található: ") +
+                                  QDir::toNativeSeparators(file));
         return false;
     }
     return true;

@@ -36,10 +36,18 @@ void appendEscaped(QByteArray& out, const QString& text, bool attribute) {
         if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate())
             c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
         switch (c) {
-        case '<': out += "&lt;"; continue;
-        case '>': out += "&gt;"; continue;
-        case '&': out += "&amp;"; continue;
-        case '\r': appendReference(out, c); continue;
+        case '<':
+            out += "&lt;";
+            continue;
+        case '>':
+            out += "&gt;";
+            continue;
+        case '&':
+            out += "&amp;";
+            continue;
+        case '\r':
+            appendReference(out, c);
+            continue;
         case '"':
         case '\t':
         case '\n':
@@ -48,10 +56,13 @@ void appendEscaped(QByteArray& out, const QString& text, bool attribute) {
                 continue;
             }
             break;
-        default: break;
+        default:
+            break;
         }
-        if (c > 0xFF) appendReference(out, c);
-        else out += char(c);
+        if (c > 0xFF)
+            appendReference(out, c);
+        else
+            out += char(c);
     }
 }
 
@@ -98,8 +109,8 @@ int exportXml(Dataset& data, const QString& tableName, const QString& file) {
     flush(true);
     if (returnTo >= 0 && data.bookmarkValid(returnTo)) data.gotoBookmark(returnTo);
     if (!ok || !out.commit()) {
-        prompt::error(kError, QStringLiteral("Az XML fájl írása nem sikerült: ") + QDir::toNativeSeparators(file) +
-                                  QLatin1Char('\n') + out.errorString());
+        prompt::error(kError, QStringLiteral("Az XML fájl írása nem sikerült: ") +
+                                  QDir::toNativeSeparators(file) + QLatin1Char('\n') + out.errorString());
         return -1;
     }
     prompt::message(kNote, QString::number(count) + QStringLiteral(" record exportálva"));
@@ -138,7 +149,8 @@ public:
                     depth = 1;
                 } else if (depth == 1) {
                     if (name != kRecord) {
-                        reader_.raiseError(QStringLiteral("RECORD helyett %1 elem áll a TABLE elemben.").arg(name));
+                        reader_.raiseError(
+                            QStringLiteral("RECORD helyett %1 elem áll a TABLE elemben.").arg(name));
                         break;
                     }
                     if (onRecordStart) onRecordStart();
@@ -156,9 +168,11 @@ public:
                 break;
             case QXmlStreamReader::Characters:
                 if (!reader_.isWhitespace())
-                    reader_.raiseError(QStringLiteral("Szöveg áll a %1 elemben mezőn kívül.").arg(depth == 1 ? kTable : kRecord));
+                    reader_.raiseError(QStringLiteral("Szöveg áll a %1 elemben mezőn kívül.")
+                                           .arg(depth == 1 ? kTable : kRecord));
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         if (reader_.hasError()) return Outcome::ParserError;
@@ -174,7 +188,8 @@ public:
     QString errorText() const {
         const bool fatal = reader_.error() == QXmlStreamReader::NotWellFormedError ||
                            reader_.error() == QXmlStreamReader::PrematureEndOfDocumentError;
-        return (fatal ? QStringLiteral("XML fatal error ") : QStringLiteral("XML error ")) + reader_.errorString() +
+        return (fatal ? QStringLiteral("XML fatal error ") : QStringLiteral("XML error ")) +
+               reader_.errorString() +
                QStringLiteral(" (%1. sor, %2. oszlop)").arg(reader_.lineNumber()).arg(reader_.columnNumber());
     }
 
@@ -212,7 +227,8 @@ int importXml(TUniSQLTable& table, const QString& file) {
         case Walk::Outcome::ParserError:
             prompt::message(kError, check.errorText(), prompt::Icon::Error);
             return -1;
-        case Walk::Outcome::Done: break;
+        case Walk::Outcome::Done:
+            break;
         }
     }
     for (const QString& name : unknown)
@@ -224,9 +240,10 @@ int importXml(TUniSQLTable& table, const QString& file) {
     bool showErrors = true;
     auto report = [&](int row, const QString& field) {
         if (!showErrors) return;
-        showErrors = prompt::question(kError, QStringLiteral("Hibás adat a ") + QStringLiteral("%1").arg(row, 8) +
-                                                  QStringLiteral(". rekord ") + field +
-                                                  QStringLiteral(" adatában.\nAkarja a további hibákat látni?"),
+        showErrors = prompt::question(kError,
+                                      QStringLiteral("Hibás adat a ") + QStringLiteral("%1").arg(row, 8) +
+                                          QStringLiteral(". rekord ") + field +
+                                          QStringLiteral(" adatában.\nAkarja a további hibákat látni?"),
                                       true);
     };
     TableAppender appender(table);
@@ -234,34 +251,32 @@ int importXml(TUniSQLTable& table, const QString& file) {
     int row = 0;
     bool rowOk = true;
     Walk import(bytes, table);
-    import.onRecordStart = [&] {
-        ++row;
-        rowOk = true;
-        table.append();
-    };
-    import.onValue = [&](Field* f, const QString&, const QString& text) {
-        if (!f || !rowOk) return;
-        try {
-            f->setAsString(text);
-        } catch (const EDatabaseError&) {
-            rowOk = false;
-            report(row, f->name());
-        }
-    };
-    import.onRecordEnd = [&] {
-        if (rowOk) appender.add(row);
-        else table.cancel();
-    };
-    try {
-        if (import.run() != Walk::Outcome::Done) throw EDatabaseError(import.errorText());
-        appender.finish();
-    } catch (...) {
-        if (table.state() == DatasetState::Insert) table.cancel();
-        throw;  // the appender rolls its open block back
-    }
-    table.Reopen();
-    prompt::message(kNote, QString::number(appender.added()) + QStringLiteral(".db record betöltve"));
-    return appender.added();
+    import.onRecordStart = [&] { ++row;
+    rowOk = true;
+    table.append();
+};
+import.onValue = [&](Field * f, const QString&, const QString& text) { if (!f || !rowOk) return;
+try {
+    f->setAsString(text);
+} catch (const EDatabaseError&) {
+    rowOk = false;
+    report(row, f->name());
+}
+}; // namespace xmltransfer
+import.onRecordEnd = [&] { if (rowOk) appender.add(row);
+else table.cancel();
+}
+;
+try {
+    if (import.run() != Walk::Outcome::Done) throw EDatabaseError(import.errorText());
+    appender.finish();
+} catch (...) {
+    if (table.state() == DatasetState::Insert) table.cancel();
+    throw; // the appender rolls its open block back
+}
+table.Reopen();
+prompt::message(kNote, QString::number(appender.added()) + QStringLiteral(".db record betöltve"));
+return appender.added();
 }
 
 } // namespace xmltransfer
