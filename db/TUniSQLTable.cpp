@@ -258,6 +258,7 @@ void TUniSQLTable::internalPost() {
             lastChange_ = std::move(sql);
             execStatement(lastChange_);
             ++recordCount_;
+            if (OnCommand) OnCommand(lastChange_);
         } catch (...) {
             if (lock) {
                 try {
@@ -284,6 +285,7 @@ void TUniSQLTable::internalPost() {
         sql += rowCondition_;
         lastChange_ = std::move(sql);
         if (execStatement(lastChange_) == 0) throw EDatabaseError(noRowMatched(QStringLiteral("a módosítás nem került mentésre")));
+        if (OnCommand) OnCommand(lastChange_);
     }
 
     // The overlay shows the row as the server now has it (and as reading it again would show
@@ -314,6 +316,7 @@ void TUniSQLTable::rememberPosted(std::unique_ptr<RecordBuffer> copy) {
 void TUniSQLTable::internalDelete() {
     lastChange_ = QStringLiteral("DELETE FROM ") + Tablename + kCrLf + buildRowCondition();
     if (execStatement(lastChange_) == 0) throw EDatabaseError(noRowMatched(QStringLiteral("a törlés nem történt meg")));
+    if (OnCommand) OnCommand(lastChange_);
     if (OverlayEntry* e = findOverlay(currentRow_)) e->buffer.reset();
     else overlay_.push_back({currentRow_, nullptr});
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "Tunisqldataset.h"
 
+#include <functional>
+
 /// An editable dataset bound to one table. Edits, inserts and deletes made through the dataset
 /// framework become INSERT, UPDATE and DELETE statements built here. A row is identified by the
 /// old values of all its fields; changed rows are shown from the change overlay.
@@ -19,6 +21,9 @@ public:
     bool Filtered = false;
     /// Optional integer field numbered MAX + 1 under a table lock on insert.
     QString AutoIncField;
+    /// Called with every INSERT, UPDATE or DELETE the table built, once the server ran it (for a
+    /// statement log). It must not throw: the change is stored by then.
+    std::function<void(const QString&)> OnCommand;
 
     /// The overlay bound: when a post or delete leaves this many entries, the overlay is emptied
     /// and the table is re-read at the next read of a row or move of the cursor.

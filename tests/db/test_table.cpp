@@ -196,6 +196,44 @@ TEST_F(Table, ChangesThatMatchNoRowAreErrors) {
     }
 }
 
+TEST_F(Table, OnCommandReportsTheGeneratedStatementsTheServerRan) {
+    t.exec(QStringLiteral("CREATE TABLE T (ID int PRIMARY KEY, NEV varchar(10));"
+                          "INSERT INTO T VALUES (1,'a'),(2,'b')"));
+    auto tab = table(QStringLiteral("T"), QStringLiteral("ID"));
+    QStringList reported;
+    tab->OnCommand = [&](const QString& sql) { reported << sql; };
+    tab->open();
+    tab->append();
+    f(*tab, "ID")->setAsInteger(3);
+    f(*tab, "NEV")->setAsString(QStringLiteral("c"));
+    tab->post();
+    tab->setRecNo(1);
+    tab->edit();
+    f(*tab, "NEV")->setAsString(QStringLiteral("x"));
+    tab->post();
+    tab->setRecNo(2);
+    tab->deleteRecord();
+    ASSERT_EQ(reported.size(), 3);
+    EXPECT_TRUE(reported[0].startsWith(QLatin1String("INSERT INTO T"))) << reported[0].toStdString();
+    EXPECT_TRUE(reported[1].startsWith(QLatin1String("UPDATE T SET"))) << reported[1].toStdString();
+    EXPECT_EQ(reported[2], tab->lastChange());
+    EXPECT_TRUE(reported[2].startsWith(QLatin1String("DELETE FROM T"))) << reported[2].toStdString();
+
+    // Refused by the server, or matching no row: nothing ran, nothing is reported.
+    reported.clear();
+    tab->append();
+    f(*tab, "ID")->setAsInteger(1);
+    EXPECT_NE(errorOf([&] { tab->post(); }), QStringLiteral("<no error>"));
+    tab->cancel();
+    tab->setRecNo(1);
+    t.exec(QStringLiteral("UPDATE T SET NEV='más' WHERE ID=1"));
+    tab->edit();
+    f(*tab, "NEV")->setAsString(QStringLiteral("y"));
+    EXPECT_NE(errorOf([&] { tab->post(); }), QStringLiteral("<no error>"));
+    tab->cancel();
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(Table, PostingAnUnchangedRowIsNoError) {
     // The server counts the rows an UPDATE found, not only those whose values it changed.
     t.exec(QStringLiteral("CREATE TABLE T (ID int, NEV varchar(10), AR double);"

@@ -208,14 +208,6 @@ QStringList TCSVEXPIMP::nullFillStatements(const TUniSQLTable& table) {
     return out;
 }
 
-QString TCSVEXPIMP::nullCheckStatement(const TUniSQLTable& table) {
-    QStringList terms;
-    for (const auto& fp : table.fields())
-        terms << QStringLiteral("MAX(") + quotedName(fp->name()) + QStringLiteral(" IS NULL)");
-    return QStringLiteral("SELECT ") + terms.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-           quotedTableName(table.Tablename);
-}
-
 int TCSVEXPIMP::Import(TUniSQLTable& table) {
     QFile file(CSVnev);
     if (!file.exists()) {
@@ -228,16 +220,17 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
         return -1;
     }
 
+    TableAppender appender(table);
     bool showErrors = true;
     auto report = [&](const QString& what, int row, const QString& field) {
         if (!showErrors) return;
+        appender.waitForServer();
         const QString text = what + QStringLiteral("%1").arg(row, 8) + QStringLiteral(". rekord ") + field +
                              QStringLiteral(" adatában.\n") +
                              QStringLiteral("Akarja a további hibákat látni?");
         showErrors = prompt::question(kError, text, true);
     };
 
-    TableAppender appender(table);
     // A row the server refuses is reported when its block is sent.
     appender.OnRefused = [&](int row, const QString&) {
         report(QStringLiteral("Hibás adat a "), row, QString());
@@ -292,21 +285,11 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
     }
     const int added = appender.added();
 
-    // One pass over the table finds the fields that hold a NULL at all; only theirs are filled
-    // (the update of any other field would read the whole table to change nothing).
-    const QStringList fills = nullFillStatements(table);
     TUniSQLQuery fill;
     fill.setDatabase(table.Database());
-    fill.setSQL(nullCheckStatement(table));
-    fill.open();
-    std::vector<bool> hasNull;
-    for (int i = 0; i < fill.fieldCount(); ++i)
-        hasNull.push_back(!fill.isEmpty() && fill.field(i)->asInteger() != 0);
-    fill.close();
-    for (qsizetype i = 0; i < fills.size(); ++i) {
-        if (std::size_t(i) < hasNull.size() && !hasNull[std::size_t(i)]) continue;
-        run(fill, fills[i]);
-        if (OnCommand) OnCommand(fills[i]);
+    for (const QString& sql : nullFillStatements(table)) {
+        run(fill, sql);
+        if (OnCommand) OnCommand(sql);
     }
     table.Reopen();
     if (OKMsg)

@@ -37,7 +37,7 @@ public:
 
     /// Appends a row to the open table for every line of the file (after the header line when
     /// Elsonemkell is set), each block of kBlockRows lines in one transaction (TableAppender),
-    /// then fills the table's null values (of the fields that hold one). Rows with a value that
+    /// then fills the table's null values. Rows with a value that
     /// does not convert, and rows the server refuses, are reported and left out. Returns the
     /// number of rows added, -1 when the file is missing or unreadable.
     int Import(TUniSQLTable& table);
@@ -50,6 +50,4 @@ public:
     QStringList splitLine(const QString& line) const;
     /// The statements that set the table's null values to an empty value.
     static QStringList nullFillStatements(const TUniSQLTable& table);
-    /// One query whose columns tell, field by field, whether the table holds a NULL there.
-    static QString nullCheckStatement(const TUniSQLTable& table);
 };

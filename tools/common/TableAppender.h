@@ -36,6 +36,10 @@ public:
     void add(int row);
     /// Sends and commits what is still waiting. Returns the rows added in all.
     int finish();
+    /// Waits until the statement in flight is stored (its refused rows reported), so that the
+    /// connection is free: before a message box, whose event loop may let other parts of the
+    /// program use the connection.
+    void waitForServer() { settleInFlight(); }
     /// Ends an unfinished block without keeping its rows (a caller gives up).
     void rollback();
     int added() const { return added_; }

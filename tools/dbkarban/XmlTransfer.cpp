@@ -237,16 +237,17 @@ int importXml(TUniSQLTable& table, const QString& file) {
                             .arg(name, table.Tablename),
                         prompt::Icon::Warning);
 
+    TableAppender appender(table);
     bool showErrors = true;
     auto report = [&](int row, const QString& field) {
         if (!showErrors) return;
+        appender.waitForServer();
         showErrors = prompt::question(kError,
                                       QStringLiteral("Hibás adat a ") + QStringLiteral("%1").arg(row, 8) +
                                           QStringLiteral(". rekord ") + field +
                                           QStringLiteral(" adatában.\nAkarja a további hibákat látni?"),
                                       true);
     };
-    TableAppender appender(table);
     appender.OnRefused = [&](int row, const QString&) { report(row, QString()); };
     int row = 0;
     bool rowOk = true;
