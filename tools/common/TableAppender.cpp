@@ -35,11 +35,11 @@ void TableAppender::begin() {
 }
 
 void TableAppender::add(int row) {
-    if (!inTransaction_) {
-        begin();
-        blockFirstRow_ = row;
-    }
+    const bool firstOfBlock = blockRows_ == 0;
+    if (firstOfBlock) blockFirstRow_ = row;
+    const bool blockFull = ++blockRows_ >= kBlockRows;
     if (rowByRow_) {
+        if (!inTransaction_) begin();
         try {
             table_.post();
             ++added_;
@@ -48,40 +48,56 @@ void TableAppender::add(int row) {
             checkStillInTransaction(e.message());
             if (OnRefused) OnRefused(row, e.message());
         }
-    } else {
-        if (!waiting_.empty()) waiting_.rows += QLatin1Char(',');
-        waiting_.starts.push_back(waiting_.rows.size());
-        waiting_.numbers.push_back(row);
-        table_.appendInsertValues(waiting_.rows);
-        table_.cancel();
-        if (waiting_.rows.size() >= kSendChars || waiting_.numbers.size() >= kSendRows) send();
+        if (blockFull) {
+            commit();
+            blockRows_ = 0;
+        }
+        return;
     }
-    if (++blockRows_ >= kBlockRows) {
-        send();
-        commit();
-    }
+    if (firstOfBlock) waiting_.startsBlock = true;
+    if (!waiting_.empty()) waiting_.rows += QLatin1Char(',');
+    waiting_.starts.push_back(waiting_.rows.size());
+    waiting_.numbers.push_back(row);
+    table_.appendInsertValues(waiting_.rows);
+    table_.cancel();
+    if (blockFull || waiting_.rows.size() >= kSendChars || waiting_.numbers.size() >= kSendRows)
+        send(blockFull);
 }
 
-void TableAppender::send() {
+void TableAppender::send(bool endsBlock) {
     settleInFlight();
     if (waiting_.empty()) return;
     TUniSQLDatabase* db = table_.Database();
     if (!db || !db->Connected())
         throw EDatabaseError(QStringLiteral("MySQL Error Nincs kapcsolat az adatbázissal."));
+    waiting_.endsBlock = endsBlock;
     std::swap(inFlight_, waiting_);
     waiting_.clear();
+    if (inFlight_.startsBlock) inTransaction_ = true;
+    if (endsBlock) blockRows_ = 0;
     const DriverOps* ops = &db->driver();
     MYSQL* h = db->handle();
     // The statement text is made here; sending it and the server's answer run beside the
     // building of the next rows.
-    result_ = std::async(std::launch::async, [ops, h, sql = table_.insertStatement(inFlight_.rows)] {
+    result_ = std::async(std::launch::async, [ops, h, start = inFlight_.startsBlock, end = endsBlock,
+                                              sql = table_.insertStatement(inFlight_.rows)] {
         Outcome o;
-        o.ok = ops->Execute(h, sql);
-        if (o.ok) {
+        auto run = [&](const QString& text) {
+            if (!ops->Execute(h, text)) {
+                o.error = ops->ErrorText(h);
+                return false;
+            }
             o.affected = ops->AffectedRows(h);
             ops->DiscardResults(h);
-        } else {
-            o.error = ops->ErrorText(h);
+            return true;
+        };
+        if (start) o.started = run(QStringLiteral("START TRANSACTION"));
+        if (!o.started) return o;
+        o.inserted = run(sql);
+        if (o.inserted && end) {
+            const qint64 inserted = o.affected;
+            o.committed = run(QStringLiteral("COMMIT"));
+            o.affected = inserted;
         }
         return o;
     });
@@ -90,40 +106,48 @@ void TableAppender::send() {
 void TableAppender::settleInFlight() {
     if (!result_.valid()) return;
     const Outcome o = result_.get();
-    const int n = int(inFlight_.numbers.size());
-    QString error = o.error;
-    if (o.ok && o.affected >= 0 && o.affected != n)
-        error = QStringLiteral("A szerver %1 sor helyett %2 sort vett fel.").arg(n).arg(o.affected);
-    if (o.ok && error.isEmpty()) {
-        added_ += n;
-        inFlight_.clear();
-        return;
-    }
-    checkStillInTransaction(error);
-    // The statement was undone as a whole, the rows sent before it stay: each row is sent
-    // again on its own so that only the refused ones are left out.
     Chunk rows;
     std::swap(rows, inFlight_);
-    for (int i = 0; i < n; ++i) {
-        const qsizetype start = rows.starts[std::size_t(i)];
-        const qsizetype end = i + 1 < n ? rows.starts[std::size_t(i) + 1] - 1 : rows.rows.size();
-        try {
-            if (table_.insertRows(rows.rows.mid(start, end - start)) == 0)
-                throw EDatabaseError(QStringLiteral("A szerver nem vette fel a sort."));
-            ++added_;
-        } catch (const EDatabaseError& one) {
-            checkStillInTransaction(one.message());
-            if (OnRefused) OnRefused(rows.numbers[std::size_t(i)], one.message());
+    const int n = int(rows.numbers.size());
+    // The transaction could not begin: nothing of these rows was sent.
+    if (!o.started) checkStillInTransaction(o.error);
+    QString error = o.error;
+    if (o.inserted && o.affected >= 0 && o.affected != n)
+        error = QStringLiteral("A szerver %1 sor helyett %2 sort vett fel.").arg(n).arg(o.affected);
+    if (o.inserted && (o.affected < 0 || o.affected == n)) {
+        added_ += n;
+    } else {
+        checkStillInTransaction(error);
+        // The statement was undone as a whole, the rows sent before it stay: each row is sent
+        // again on its own so that only the refused ones are left out.
+        for (int i = 0; i < n; ++i) {
+            const qsizetype start = rows.starts[std::size_t(i)];
+            const qsizetype end = i + 1 < n ? rows.starts[std::size_t(i) + 1] - 1 : rows.rows.size();
+            try {
+                if (table_.insertRows(rows.rows.mid(start, end - start)) == 0)
+                    throw EDatabaseError(QStringLiteral("A szerver nem vette fel a sort."));
+                ++added_;
+            } catch (const EDatabaseError& one) {
+                checkStillInTransaction(one.message());
+                if (OnRefused) OnRefused(rows.numbers[std::size_t(i)], one.message());
+            }
         }
     }
+    if (!rows.endsBlock) return;
+    if (o.committed) {
+        inTransaction_ = false;
+        committed_ = added_;
+        return;
+    }
+    // The COMMIT was not sent (the INSERT was refused) or was refused itself.
+    if (o.inserted) checkStillInTransaction(o.error);
+    commit();
 }
 
 void TableAppender::commit() {
-    settleInFlight();
     exec(QStringLiteral("COMMIT"));
     inTransaction_ = false;
     committed_ = added_;
-    blockRows_ = 0;
 }
 
 void TableAppender::dropRows() {
@@ -156,7 +180,8 @@ void TableAppender::checkStillInTransaction(const QString& error) {
 }
 
 int TableAppender::finish() {
-    send();
+    if (!waiting_.empty()) send(true);
+    settleInFlight();
     if (inTransaction_) commit();
     return added_;
 }

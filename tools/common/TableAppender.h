@@ -2,7 +2,8 @@
 // Appending many rows to a table (the CSV and XML imports): the rows go to the server as
 // multi-row INSERTs built by the table component, each block of kBlockRows rows in one
 // transaction on the table's connection. While the server stores one statement the next one is
-// built: one statement is in flight at a time, and nothing else uses the connection meanwhile.
+// built: one statement is in flight at a time (with the START TRANSACTION before it or the COMMIT
+// after it), and nothing else uses the connection meanwhile.
 // QtCore and the db layer only.
 #include <QString>
 
@@ -49,24 +50,30 @@ private:
         QString rows;                  // "(...),(...)": the rows' values, comma separated
         std::vector<int> numbers;      // each row's number, for messages
         std::vector<qsizetype> starts; // where each row's text begins in `rows`
+        bool startsBlock = false;      // START TRANSACTION goes before the rows
+        bool endsBlock = false;        // COMMIT follows them
         bool empty() const { return numbers.empty(); }
         void clear() {
             rows.clear();
             numbers.clear();
             starts.clear();
+            startsBlock = endsBlock = false;
         }
     };
     struct Outcome {
-        bool ok = false;
+        bool started = true;    // START TRANSACTION accepted (or not asked for)
+        bool inserted = false;  // the INSERT accepted
+        bool committed = false; // COMMIT accepted
         qint64 affected = -1;
-        QString error;
+        QString error; // of the step that was refused
     };
 
     void begin();
-    /// Puts the waiting rows in flight (after the statement before them has ended).
-    void send();
-    /// Waits for the statement in flight and settles it: its rows are counted, or, when the
-    /// server refused it, sent again one by one.
+    /// Puts the waiting rows in flight, after settling the statement before them; `endsBlock`
+    /// commits the block after them.
+    void send(bool endsBlock);
+    /// Waits for the statements in flight and settles them: the rows are counted, or, when the
+    /// server refused the INSERT, sent again one by one; the block is committed when due.
     void settleInFlight();
     void commit();
     /// After a refused statement: the server may have ended the transaction (deadlock, lost
@@ -77,10 +84,10 @@ private:
 
     TUniSQLTable& table_;
     std::unique_ptr<TUniSQLQuery> tx_;
-    bool inTransaction_ = false;
-    bool rowByRow_ = false; // AutoIncField: every row posted by the table itself
-    int blockRows_ = 0;     // rows taken into the current block
-    int blockFirstRow_ = 0; // the number of its first row, for messages
+    bool inTransaction_ = false; // a transaction may be open on the server
+    bool rowByRow_ = false;      // AutoIncField: every row posted by the table itself
+    int blockRows_ = 0;          // rows taken into the current block
+    int blockFirstRow_ = 0;      // the number of its first row, for messages
     int added_ = 0;
     int committed_ = 0; // rows of completed blocks
     Chunk waiting_;     // rows not yet sent
