@@ -22,6 +22,7 @@
 #   layout_read: bytes=B elements=N ratio=R scaling=S   (scaling about 1: reading is linear)
 #   report: rows=100000 ratio=R   (the invoice list's report data file against the bare loop)
 #   listerv: rows=100000 pages=N first_page_ms=M bytes_per_element=B   (the previewer's rendering)
+#   dbkarban: rows=100000 export_ratio=R1 import_ratio=R2   (CSV transfer against the client)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -113,6 +114,11 @@ if [ -x "$bin/bench_listerv" ]; then
   echo "== report previewer =="
   "$bin/bench_listerv" | tee "$work/listerv.out" || rc=$?
 fi
+if [ -x "$bin/bench_dbkarban" ]; then
+  echo
+  echo "== dbkarban CSV transfer =="
+  "$bin/bench_dbkarban" | tee "$work/dbkarban.out" || rc=$?
+fi
 echo
 echo "== summary =="
 grep -E '^(read|posting): ' "$work/speed.out" || echo "read: trimmed_ratio=n/a warm_ratio=n/a qt_ratio=n/a
@@ -128,4 +134,5 @@ grep -E '^layout_read: ' "$work/layout_read.out" 2>/dev/null || echo "layout_rea
 grep -E '^report: ' "$work/report.out" 2>/dev/null || echo "report: rows=100000 ratio=n/a"
 grep -E '^listerv: ' "$work/listerv.out" 2>/dev/null ||
   echo "listerv: rows=100000 pages=n/a first_page_ms=n/a bytes_per_element=n/a"
+grep -E '^dbkarban: ' "$work/dbkarban.out" 2>/dev/null || echo "dbkarban: rows=100000 export_ratio=n/a import_ratio=n/a"
 exit $rc

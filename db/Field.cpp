@@ -4,6 +4,8 @@
 #include "DatabaseError.h"
 #include "StoredResult.h"
 
+#include <charconv>
+
 namespace {
 
 /// "yyyy.MM.dd" of a valid date. Years 1 to 9999 are written directly (four digits, as the
@@ -23,6 +25,58 @@ QString dottedDate(const QDate& d) {
                                char16_t('0' + day / 10),
                                char16_t('0' + day % 10)};
     return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
+// "yyyy.MM.dd" or "yyyy-MM-dd", and "yyyy.MM.dd hh:mm:ss", read without Qt's format parser
+// (which an import of many dates would otherwise spend most of its time in). False for any other
+// form or an impossible date or time: the format parser decides those.
+int digits(const QString& t, qsizetype from, qsizetype count) {
+    int v = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c < u'0' || c > u'9') return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// A plain decimal number (digits, sign, point, exponent) read without QString::toDouble's
+// general parsing; false for anything else, which toDouble decides.
+bool readPlainNumber(const QString& t, double* value) {
+    const qsizetype n = t.size();
+    if (n == 0 || n > 64) return false;
+    char buf[64];
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E')) return false;
+        buf[i] = char(c);
+    }
+    const char* first = buf;
+    const char* last = buf + n;
+    if (*first == '+') ++first;  // from_chars takes no plus sign; toDouble does
+    if (first == last || *first == '+' || (*first == '-' && first != buf)) return false;
+    const auto [end, ec] = std::from_chars(first, last, *value);
+    return ec == std::errc() && end == last;
+}
+
+bool readPlainDate(const QString& t, QDate* date, QTime* time) {
+    const qsizetype n = t.size();
+    if (n != 10 && n != 19) return false;
+    const QChar sep = t.at(4);
+    if ((sep != QLatin1Char('.') && sep != QLatin1Char('-')) || t.at(7) != sep) return false;
+    const int y = digits(t, 0, 4), m = digits(t, 5, 2), d = digits(t, 8, 2);
+    if (y < 0 || m < 0 || d < 0) return false;
+    *date = QDate(y, m, d);
+    if (!date->isValid()) return false;
+    *time = QTime(0, 0);
+    if (n == 10) return true;
+    if (sep != QLatin1Char('.') || t.at(10) != QLatin1Char(' ') || t.at(13) != QLatin1Char(':') ||
+        t.at(16) != QLatin1Char(':'))
+        return false;
+    const int hh = digits(t, 11, 2), mm = digits(t, 14, 2), ss = digits(t, 17, 2);
+    if (hh < 0 || mm < 0 || ss < 0) return false;
+    *time = QTime(hh, mm, ss);
+    return time->isValid();
 }
 
 } // namespace
@@ -192,8 +246,9 @@ void Field::setAsString(const QString& text) {
         s.remove(QLatin1Char(' '));
         const qsizetype comma = s.indexOf(QLatin1Char(','));
         if (comma >= 0) s[comma] = QLatin1Char('.');
-        bool ok = false;
-        const double d = s.toDouble(&ok);
+        double d = 0;
+        bool ok = readPlainNumber(s, &d);
+        if (!ok) d = s.toDouble(&ok);
         if (!ok) throw EDatabaseError(QStringLiteral("'%1' nem érvényes szám").arg(text));
         setValue(d);
         return;
@@ -201,6 +256,10 @@ void Field::setAsString(const QString& text) {
     case FieldType::Date:
     case FieldType::DateTime: {
         if (t.isEmpty()) return setValue(type_ == FieldType::Date ? QVariant(QDate()) : QVariant(QDateTime()));
+        QDate plainDate;
+        QTime plainTime;
+        if (readPlainDate(t, &plainDate, &plainTime))
+            return setValue(type_ == FieldType::Date ? QVariant(plainDate) : QVariant(QDateTime(plainDate, plainTime)));
         QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy.MM.dd hh:mm:ss"));
         if (!dt.isValid()) {
             const QString dateText = t.left(10);

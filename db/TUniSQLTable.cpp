@@ -173,7 +173,7 @@ void TUniSQLTable::appendSqlValue(QString& out, const Field& f, const QVariant& 
     }
 }
 
-const QString& TUniSQLTable::insertPrefix() {
+const QString& TUniSQLTable::insertPrefix() const {
     if (insertPrefix_.isEmpty() || insertPrefixTable_ != Tablename) {
         QString p = QStringLiteral("INSERT INTO ") + Tablename + kCrLf + QLatin1Char('(');
         bool first = true;
@@ -182,12 +182,34 @@ const QString& TUniSQLTable::insertPrefix() {
             first = false;
             p += fp->name();
         }
-        p += QStringLiteral(") VALUES") + kCrLf + QLatin1Char('(');
+        p += QStringLiteral(") VALUES") + kCrLf;
         insertPrefix_ = std::move(p);
         insertPrefixTable_ = Tablename;
     }
     return insertPrefix_;
 }
+
+void TUniSQLTable::appendInsertValues(QString& rows) const {
+    const std::vector<QVariant> values = preparedValues(false);
+    const auto& fs = fields();
+    rows += QLatin1Char('(');
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+        if (i) rows += QLatin1Char(',');
+        appendSqlValue(rows, *fs[i], values[i]);
+    }
+    rows += QLatin1Char(')');
+}
+
+QString TUniSQLTable::insertStatement(const QString& rows) const {
+    QString sql;
+    sql.reserve(insertPrefix().size() + rows.size() + 1);
+    sql += insertPrefix();
+    sql += rows;
+    sql += QLatin1Char(';');
+    return sql;
+}
+
+qint64 TUniSQLTable::insertRows(const QString& rows) { return execStatement(insertStatement(rows)); }
 
 void TUniSQLTable::internalOpen() {
     insertPrefix_.clear();  // the fields are made again
@@ -227,6 +249,7 @@ void TUniSQLTable::internalPost() {
             QString sql = std::move(lastChange_);
             sql.truncate(0);
             sql += insertPrefix();
+            sql += QLatin1Char('(');
             for (std::size_t i = 0; i < fs.size(); ++i) {
                 if (i) sql += QLatin1Char(',');
                 appendSqlValue(sql, *fs[i], values[i]);

@@ -36,6 +36,17 @@ public:
     /// The row condition captured when editing began.
     const QString& rowCondition() const { return rowCondition_; }
 
+    /// Appending many rows (imports): the record being inserted, prepared and escaped exactly as
+    /// post() would send it, appended to `rows` as "(v1,...,vn)"; the record stays in insert
+    /// state. Not for a table with AutoIncField (its number is taken under a lock per row).
+    void appendInsertValues(QString& rows) const;
+    /// Sends the rows built by appendInsertValues (separated by commas) as one multi-row INSERT
+    /// and returns the rows the server added; throws EDatabaseError when the server refuses it
+    /// (then none of these rows is in). The table shows the rows once it is opened again.
+    qint64 insertRows(const QString& rows);
+    /// The multi-row INSERT of insertRows, for a caller that sends it itself.
+    QString insertStatement(const QString& rows) const;
+
 protected:
     QString statementText() override { return openStatement(); }
     bool getCanModify() const override { return !ReadOnly; }
@@ -49,8 +60,8 @@ private:
     QString buildRowCondition();
     /// Appends the SQL form of the field's value, after the preparation of inserts and updates.
     void appendSqlValue(QString& out, const Field& f, const QVariant& prepared) const;
-    /// "INSERT INTO table (columns) VALUES (", built once per open and table name.
-    const QString& insertPrefix();
+    /// "INSERT INTO table (columns) VALUES", built once per open and table name.
+    const QString& insertPrefix() const;
     /// The values as they go to the server: empty numbers become 0, dates before 1900.01.01
     /// (on update also that day) become 1900.01.01.
     std::vector<QVariant> preparedValues(bool forUpdate) const;
@@ -60,6 +71,6 @@ private:
 
     QString rowCondition_;
     QString lastChange_;
-    QString insertPrefix_;
-    QString insertPrefixTable_;
+    mutable QString insertPrefix_;
+    mutable QString insertPrefixTable_;
 };

@@ -617,3 +617,73 @@ TEST_F(Table, RowsWithNullTextsCanBeChangedAndDeleted) {
     tab->deleteRecord();
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM P")), QStringLiteral("1"));
 }
+
+TEST_F(Table, TextsTurnIntoValuesByFieldType) {
+    // What imports rely on: the texts a file holds become the field's value, or are refused.
+    t.exec(QStringLiteral("CREATE TABLE V (AR double, NAP date, PONT datetime)"));
+    auto tab = table(QStringLiteral("V"));
+    tab->open();
+    tab->append();
+    struct Case {
+        const char* field;
+        const char* text;
+        QVariant value; // invalid: the text is refused
+    };
+    const Case cases[] = {
+        {"AR", "1234.5", 1234.5},
+        {"AR", "   -0.2500", -0.25},
+        {"AR", "+1.5", 1.5},
+        {"AR", "1e3", 1000.0},
+        {"AR", "12 345,5", 12345.5},
+        {"AR", ".5", 0.5},
+        {"AR", "0.1", 0.1},
+        {"AR", "+-5", {}},
+        {"AR", "1e", {}},
+        {"AR", "1.2.3", {}},
+        {"NAP", "2024.03.05", QDate(2024, 3, 5)},
+        {"NAP", "2024-03-05", QDate(2024, 3, 5)},
+        {"NAP", "2024.3.5", QDate(2024, 3, 5)},
+        {"NAP", "2024.02.30", {}},
+        {"NAP", "2024.03.05 10:11:12", QDate(2024, 3, 5)},
+        {"PONT", "2024.03.05 10:11:12", QDateTime(QDate(2024, 3, 5), QTime(10, 11, 12))},
+        {"PONT", "2024-03-05 10:11:12", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {"PONT", "2024.03.05", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {"PONT", "2024.03.05 25:00:00", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.text);
+        Field* field = f(*tab, c.field);
+        const QString error = errorOf([&] { field->setAsString(QString::fromUtf8(c.text)); });
+        if (!c.value.isValid()) {
+            EXPECT_NE(error, QStringLiteral("<no error>"));
+            continue;
+        }
+        EXPECT_EQ(error, QStringLiteral("<no error>"));
+        EXPECT_EQ(field->value(), c.value);
+    }
+    tab->cancel();
+}
+
+TEST_F(Table, RowsAppendedTogetherCarryTheValuesAPostWould) {
+    t.exec(QStringLiteral("CREATE TABLE P (NEV varchar(40), AR decimal(12,2), NAP date)"));
+    auto tab = table(QStringLiteral("P"));
+    tab->open();
+    QString rowsText;
+    const char* names[] = {"O'Brien \\ Kft.", "", "Árvíztűrő"};
+    for (const char* name : names) {
+        tab->append();
+        f(*tab, "NEV")->setAsString(QString::fromUtf8(name));
+        if (*name) f(*tab, "AR")->setAsString(QStringLiteral("2.5"));
+        if (*name) f(*tab, "NAP")->setAsString(QStringLiteral("2024.01.02"));
+        if (!rowsText.isEmpty()) rowsText += QLatin1Char(',');
+        tab->appendInsertValues(rowsText);
+        tab->cancel();
+    }
+    EXPECT_EQ(tab->insertRows(rowsText), 3);
+    // Empty numbers go in as 0 and empty dates as 1900-01-01, as a post sends them.
+    EXPECT_EQ(rows(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('|', NEV, AR, NAP) ORDER BY NEV SEPARATOR '/') FROM P")),
+              QStringLiteral("|0.00|1900-01-01/Árvíztűrő|2.50|2024-01-02/O'Brien \\ Kft.|2.50|2024-01-02"));
+    EXPECT_EQ(tab->recordCount(), 0); // shown once the table is opened again
+    tab->Reopen();
+    EXPECT_EQ(tab->recordCount(), 3);
+}

@@ -4,8 +4,15 @@
 #include "TUniSQLTable.h"
 #include "TestSupport.h"
 
+#include "DatabaseError.h"
+#include "TUniSQLQuery.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +210,68 @@ TEST_F(CsvComponent, EachBlockOfRowsIsOneTransaction) {
     EXPECT_EQ(commits() - before, 3);
     EXPECT_EQ(tdb->scalar("SELECT COUNT(*) FROM DST"), QString::number(n));
     EXPECT_DOUBLE_EQ(tdb->scalar("SELECT SUM(AR) FROM DST").toDouble(), n * (n + 1) / 2 + n * 0.5);
+}
+
+TEST_F(CsvComponent, ABlockTheServerRollsBackStopsTheImportAndSaysWhatIsIn) {
+    // Another workstation and the import deadlock in the import's second block: the server
+    // undoes the import's transaction, with the rows of that block already sent. The import
+    // must not go on as if they were in.
+    QString text;
+    for (int i = 1; i <= 3000; ++i)
+        text += QStringLiteral("%1;\"sor %1\";\r\n").arg(i);
+    writeFile(text);
+    tdb->exec("ALTER TABLE DST ADD PRIMARY KEY (ID)");
+    tdb->exec("CREATE TABLE LOCKS (ID INT PRIMARY KEY, N INT)");
+    tdb->exec("INSERT INTO LOCKS VALUES (1, 0)");
+    tdb->exec("CREATE TABLE HEAVY (ID INT)");
+    tdb->exec("CREATE TRIGGER DST_WAIT BEFORE INSERT ON DST FOR EACH ROW "
+              "UPDATE LOCKS SET N = N + 1 WHERE ID = 1 AND NEW.ID = 2500");
+    auto other = testsupport::makeConnection(tdb->name());
+    other->setConnected(true);
+    auto run = [&](const QString& sql) {
+        TUniSQLQuery q;
+        q.setDatabase(other.get());
+        q.setSQL(sql);
+        q.ExecSQL();
+    };
+    // The other transaction is the heavier one, so that the server chooses the import to undo.
+    run("START TRANSACTION");
+    run("INSERT INTO HEAVY SELECT seq FROM seq_1_to_20000");
+    run("UPDATE LOCKS SET N = 1 WHERE ID = 1");
+    QString otherError;
+    std::thread workstation([&] {
+        try {
+            QElapsedTimer waited;
+            waited.start();
+            // Until the import waits for the row this transaction holds ...
+            while (testsupport::scalar(*other, "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                               "WHERE INFO LIKE 'UPDATE LOCKS%'") != "1") {
+                if (waited.elapsed() > 20000) throw EDatabaseError("the import never waited");
+                QThread::msleep(20);
+            }
+            // ... then it wants a row of the import's open block.
+            testsupport::scalar(*other, "SELECT ID FROM DST WHERE ID = 2100 FOR UPDATE");
+            run("ROLLBACK");
+        } catch (const EDatabaseError& e) {
+            otherError = e.message();
+        }
+    });
+    auto dst = openTable("DST");
+    csv.OKMsg = false;
+    QString error;
+    try {
+        csv.Import(*dst);
+    } catch (const EDatabaseError& e) {
+        error = e.message();
+    }
+    workstation.join();
+    ASSERT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_TRUE(error.contains("A szerver visszavonta a betöltés tranzakcióját")) << error.toStdString();
+    EXPECT_TRUE(
+        error.contains("A(z) 2001. sortól kezdődő blokk egyetlen sora sem került a táblába; az előtte "
+                       "levő 2000 sor betöltve."))
+        << error.toStdString();
+    EXPECT_EQ(tdb->scalar("SELECT CONCAT(COUNT(*), ' ', MIN(ID), '-', MAX(ID)) FROM DST"), "2000 1-2000");
 }
 
 } // namespace

@@ -45,6 +45,7 @@ TEST(DbkarbanSettings, MissingFilesGiveTheDefaults) {
     EXPECT_EQ(s.host, QString("Localhost"));
     EXPECT_EQ(s.dbDir, QString());
     EXPECT_EQ(s.sqlMode, 0);
+    EXPECT_EQ(s.notepad, QString());
     EXPECT_EQ(s.port, QString("3306"));
     EXPECT_EQ(s.user, QString("root"));
     EXPECT_EQ(s.password, QString());
@@ -97,6 +98,7 @@ TEST(DbkarbanSettings, WrittenBackWithThePasswordOnlyProtected) {
     s.host = "szerver";
     s.dbDir = "/adat/";
     s.sqlMode = 8;
+    s.notepad = "kate --new";
     s.user = "admin";
     s.password = "Titok;42=\"x\"";
     QString error;
@@ -106,7 +108,7 @@ TEST(DbkarbanSettings, WrittenBackWithThePasswordOnlyProtected) {
     EXPECT_FALSE(bytes.contains("Titok")) << bytes.constData();
     EXPECT_TRUE(bytes.startsWith("[INI]\r\n")) << bytes.constData();
     for (const char* line : {"DBNAME=blv2026\r\n", "TABLENAME=szamla\r\n", "HOST=szerver\r\n", "DBDIR=/adat/\r\n",
-                             "SQLMOD=8\r\n", "USER=admin\r\n", "PSW=ENC1:"})
+                             "SQLMOD=8\r\n", "NOTEPAD=kate --new\r\n", "USER=admin\r\n", "PSW=ENC1:"})
         EXPECT_TRUE(bytes.contains(line)) << line << " in\n" << bytes.constData();
 
     const DbkarbanSettings back = dbkarbansettings::read(d.program.path());
@@ -115,6 +117,7 @@ TEST(DbkarbanSettings, WrittenBackWithThePasswordOnlyProtected) {
     EXPECT_EQ(back.host, s.host);
     EXPECT_EQ(back.dbDir, s.dbDir);
     EXPECT_EQ(back.sqlMode, 8);
+    EXPECT_EQ(back.notepad, s.notepad);
     EXPECT_EQ(back.password, s.password);
 }
 

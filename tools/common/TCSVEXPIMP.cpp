@@ -6,9 +6,13 @@
 #include "Prompt.h"
 #include "TUniSQLQuery.h"
 #include "TUniSQLTable.h"
+#include "TableAppender.h"
 
 #include <QFile>
 #include <QSaveFile>
+
+#include <charconv>
+#include <type_traits>
 
 namespace {
 
@@ -37,35 +41,69 @@ void run(TUniSQLQuery& q, const QString& sql) {
 
 } // namespace
 
-QString TCSVEXPIMP::rowLine(const Dataset& data) const {
-    QString line;
+namespace {
+
+// A number right-aligned in `width` characters, as printf's "%*d" and "%*.*f" write it.
+template <typename T> void appendRightAligned(QString& out, T value, int width, int decimals = -1) {
+    char buf[352];
+    std::to_chars_result r;
+    if constexpr (std::is_floating_point_v<T>)
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    else
+        r = std::to_chars(buf, buf + sizeof buf, value);
+    const int len = r.ec == std::errc() ? int(r.ptr - buf) : 0;
+    for (int i = len; i < width; ++i)
+        out += QLatin1Char(' ');
+    out += QLatin1StringView(buf, len);
+}
+
+} // namespace
+
+void TCSVEXPIMP::appendRowLine(QString& line, const Dataset& data) const {
+    QString text;
     for (const auto& fp : data.fields()) {
         const Field& f = *fp;
         switch (f.dataType()) {
         case FieldType::String: {
-            QString s = f.asString();
-            s.replace(QLatin1Char('"'), QLatin1Char('\''));
-            s.replace(QLatin1Char(';'), QLatin1Char(','));
-            line += QLatin1Char('"') + s + QLatin1Char('"') + Elvalaszt;
+            text = f.asString();
+            line += QLatin1Char('"');
+            const qsizetype from = line.size();
+            line += text;
+            for (qsizetype i = from; i < line.size(); ++i) {
+                if (line.at(i) == QLatin1Char('"'))
+                    line[i] = QLatin1Char('\'');
+                else if (line.at(i) == QLatin1Char(';'))
+                    line[i] = QLatin1Char(',');
+            }
+            line += QLatin1Char('"');
+            line += Elvalaszt;
             break;
         }
         case FieldType::Integer:
-            line += QString::asprintf("%12d", f.asInteger()) + Elvalaszt;
+            appendRightAligned(line, f.asInteger(), 12);
+            line += Elvalaszt;
             break;
         case FieldType::Float:
-            line += QString::asprintf("%12.4f", f.asFloat()) + Elvalaszt;
+            appendRightAligned(line, f.asFloat(), 12, 4);
+            line += Elvalaszt;
             break;
         // Dates and times are always closed by ";".
         case FieldType::Date:
         case FieldType::Time:
         case FieldType::DateTime:
-            line += f.asString() + QLatin1Char(';');
+            line += f.asString();
+            line += QLatin1Char(';');
             break;
         case FieldType::Unknown:
             line += Elvalaszt;
             break;
         }
     }
+}
+
+QString TCSVEXPIMP::rowLine(const Dataset& data) const {
+    QString line;
+    appendRowLine(line, data);
     return line;
 }
 
@@ -93,8 +131,11 @@ int TCSVEXPIMP::Export(Dataset& data) {
         out += "\r\n";
     }
     int count = 0;
+    QString line;
     for (data.first(); ok && !data.eof(); data.next()) {
-        codepage::appendCp1250(out, rowLine(data));
+        line.truncate(0);
+        appendRowLine(line, data);
+        codepage::appendCp1250(out, line);
         out += "\r\n";
         ++count;
         ok = flush(false);
@@ -179,20 +220,22 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
         return -1;
     }
 
-    TUniSQLQuery tx;
-    tx.setDatabase(table.Database());
-    bool inTransaction = false;
+    TableAppender appender(table);
     bool showErrors = true;
     auto report = [&](const QString& what, int row, const QString& field) {
         if (!showErrors) return;
+        appender.waitForServer();
         const QString text = what + QStringLiteral("%1").arg(row, 8) + QStringLiteral(". rekord ") + field +
                              QStringLiteral(" adatában.\n") +
                              QStringLiteral("Akarja a további hibákat látni?");
         showErrors = prompt::question(kError, text, true);
     };
 
+    // A row the server refuses is reported when its block is sent.
+    appender.OnRefused = [&](int row, const QString&) {
+        report(QStringLiteral("Hibás adat a "), row, QString());
+    };
     int row = 0;
-    int added = 0;
     bool header = Elsonemkell;
     try {
         while (!file.atEnd()) {
@@ -209,18 +252,13 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
             }
             if (raw.isEmpty()) continue;
             ++row;
-            if (!inTransaction) {
-                run(tx, QStringLiteral("START TRANSACTION"));
-                inTransaction = true;
-            }
             const QStringList values = splitLine(codepage::fromCp1250(raw));
             table.append();
-            bool rowOk = true;
             QString failedField;
             try {
                 const auto& fields = table.fields();
                 const qsizetype n = qMin<qsizetype>(values.size(), qsizetype(fields.size()));
-                for (qsizetype i = 0; i < n && rowOk; ++i) {
+                for (qsizetype i = 0; i < n; ++i) {
                     Field& f = *fields[std::size_t(i)];
                     failedField = f.name();
                     const bool number =
@@ -233,33 +271,19 @@ int TCSVEXPIMP::Import(TUniSQLTable& table) {
                         report(QStringLiteral("Hibás szám adat a "), row, f.name());
                     }
                 }
-                failedField.clear();
-                table.post();
-                ++added;
             } catch (const EDatabaseError&) {
-                rowOk = false;
-                if (table.state() == DatasetState::Insert) table.cancel();
+                table.cancel();
                 report(QStringLiteral("Hibás adat a "), row, failedField);
+                continue;
             }
-            if (row % kBlockRows == 0) {
-                run(tx, QStringLiteral("COMMIT"));
-                inTransaction = false;
-            }
+            appender.add(row);
         }
-        if (inTransaction) {
-            run(tx, QStringLiteral("COMMIT"));
-            inTransaction = false;
-        }
+        appender.finish();
     } catch (...) {
         if (table.state() == DatasetState::Insert) table.cancel();
-        if (inTransaction) {
-            try {
-                run(tx, QStringLiteral("ROLLBACK"));
-            } catch (...) {
-            }
-        }
-        throw;
+        throw; // the appender rolls its open block back
     }
+    const int added = appender.added();
 
     TUniSQLQuery fill;
     fill.setDatabase(table.Database());

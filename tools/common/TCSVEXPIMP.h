@@ -2,6 +2,8 @@
 // The CSV component: writes an open dataset to a CSV file and appends the rows of such a file to
 // a table. Text in the file is in the Windows-1250 code page. Logic only; messages go through
 // the prompt service.
+#include "TableAppender.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +27,7 @@ public:
     std::function<void(const QString&)> OnCommand;
 
     /// Rows of an import sent in one transaction.
-    static constexpr int kBlockRows = 2000;
+    static constexpr int kBlockRows = TableAppender::kBlockRows;
 
     /// Writes every row of the open dataset, from the first, and returns to the row that was
     /// active. The file is written under a temporary name and takes its name only when complete;
@@ -34,13 +36,16 @@ public:
     int Export(Dataset& data);
 
     /// Appends a row to the open table for every line of the file (after the header line when
-    /// Elsonemkell is set), each block of kBlockRows lines in one transaction, then fills the
-    /// table's null values. Rows with a value that does not convert are reported. Returns the
+    /// Elsonemkell is set), each block of kBlockRows lines in one transaction (TableAppender),
+    /// then fills the table's null values. Rows with a value that
+    /// does not convert, and rows the server refuses, are reported and left out. Returns the
     /// number of rows added, -1 when the file is missing or unreadable.
     int Import(TUniSQLTable& table);
 
     /// The line of one dataset row as written to the file (without the line end).
     QString rowLine(const Dataset& data) const;
+    /// The same line appended to `line` (the export reuses one buffer for every row).
+    void appendRowLine(QString& line, const Dataset& data) const;
     /// The values of one line, in order, split as the import reads them.
     QStringList splitLine(const QString& line) const;
     /// The statements that set the table's null values to an empty value.

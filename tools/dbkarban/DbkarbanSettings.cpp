@@ -38,6 +38,7 @@ DbkarbanSettings read(const QString& programFolder) {
     s.host = ini.readString(kIni, QStringLiteral("HOST"), s.host);
     s.dbDir = ini.readString(kIni, QStringLiteral("DBDIR"), s.dbDir);
     s.sqlMode = ini.readInteger(kIni, QStringLiteral("SQLMOD"), s.sqlMode);
+    s.notepad = ini.readString(kIni, QStringLiteral("NOTEPAD"), s.notepad);
     s.port = ini.readString(kIni, QStringLiteral("PORT"), s.port);
     s.user = ini.readString(kIni, QStringLiteral("USER"), s.user);
     if (ini.valueExists(kIni, QStringLiteral("PSW")))
@@ -52,6 +53,7 @@ bool write(const QString& programFolder, const DbkarbanSettings& s, QString* err
     ini.writeString(kIni, QStringLiteral("HOST"), s.host);
     ini.writeString(kIni, QStringLiteral("DBDIR"), s.dbDir);
     ini.writeInteger(kIni, QStringLiteral("SQLMOD"), s.sqlMode);
+    ini.writeString(kIni, QStringLiteral("NOTEPAD"), s.notepad);
     ini.writeString(kIni, QStringLiteral("PORT"), s.port);
     ini.writeString(kIni, QStringLiteral("USER"), s.user);
     if (!s.passwordUnreadable && !secretstore::writeProtected(ini, kIni, QStringLiteral("PSW"), s.password, error))

@@ -13,6 +13,7 @@ struct DbkarbanSettings {
     QString host = QStringLiteral("Localhost");       // HOST
     QString dbDir;                                    // DBDIR
     int sqlMode = kModeMySql;                         // SQLMOD
+    QString notepad;                                  // NOTEPAD: the text editor of "Struktura" (empty: the desktop's)
     QString port = QStringLiteral("3306");            // PORT
     QString user = QStringLiteral("root");            // USER
     QString password;                                 // PSW, protected on disk, in clear in memory only
