@@ -3,6 +3,8 @@
 // ExecSQL, Open and position file, the CSV menu items, and the SQLLOAD check.
 #include "DbkarbanCommandLine.h"
 #include "DbkarbanSettings.h"
+#include "FileBackupFlow.h"
+#include "IniFile.h"
 #include "PendingRowModel.h"
 #include "Scripted.h"
 #include "TFoKepernyo.h"
@@ -13,6 +15,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -104,11 +108,12 @@ TEST_F(DbkarbanWindows, ButtonsAndStatusLineFollowConnectOpenCloseDisconnect) {
         EXPECT_EQ(child<QPushButton>(w, "BtnOpenTable")->isEnabled(), s.open);
         EXPECT_EQ(child<QPushButton>(w, "BtnCloseTable")->isEnabled(), s.close);
         EXPECT_EQ(child<QToolButton>(w, "NavInsert")->isEnabled(), s.close);
-        EXPECT_EQ(w.actExportCsv->isEnabled(), s.close);
+        for (QAction* tableItem : {w.actExportCsv, w.actImportCsv, w.actStruktura, w.actExportXml, w.actImportXml})
+            EXPECT_EQ(tableItem->isEnabled(), s.close) << tableItem->text().toStdString();
         EXPECT_EQ(w.statusText(), QString(s.status));
         EXPECT_EQ(w.recordCountText(), QString(s.count));
-        // Nothing wired yet: the items other parts of the tool carry out stay disabled.
-        for (QAction* hook : {w.actStruktura, w.actExportXml, w.actImportXml, w.actDbMentes, w.actDbToltes})
+        // Not wired in this window: the backup items stay disabled.
+        for (QAction* hook : {w.actDbMentes, w.actDbToltes})
             EXPECT_FALSE(hook->isEnabled()) << hook->text().toStdString();
     };
     expect({"start", false, false, false, "DB disconnected ", ""});
@@ -280,6 +285,81 @@ TEST_F(DbkarbanWindows, CsvMenuItemsRoundTripAndLogOnlyTheNullFilling) {
     ASSERT_EQ(files.size(), 3) << files.join("|").toStdString();
     for (const QString& f : files)
         EXPECT_TRUE(fileText(logs.filePath(db->name()) + "/" + f).startsWith("UPDATE ")) << f.toStdString();
+}
+
+TEST_F(DbkarbanWindows, XmlMenuItemsRoundTripAndStructureIsWrittenForTheEditor) {
+    ScriptedPrompts prompts;
+    TFoKepernyo w(program.path());
+    child<QLineEdit>(w, "EditLogDir")->setText(logs.path());
+    ASSERT_TRUE(w.openTable());
+    QTemporaryDir out;
+    w.setFileFolder(out.path());
+    const QString file = out.filePath("t.xml");
+    EXPECT_EQ(w.exportXml(file), 2);
+    db->exec("delete from T");
+    w.table()->Reopen();
+    EXPECT_EQ(w.importXml(file), 2);
+    EXPECT_EQ(w.recordCountText(), QString("     2"));
+    EXPECT_EQ(rows(db->db(), "select ID, NEV from T order by ID"), QStringList({"1|alma", "2|körte"}));
+    // The rows of a file are not grid edits: nothing of them in the statement log.
+    for (const QString& f : filesIn(logs.filePath(db->name())))
+        EXPECT_FALSE(fileText(logs.filePath(db->name()) + "/" + f).startsWith("INSERT")) << f.toStdString();
+
+    // "Struktura" writes "T.SQL" into the files' folder and hands it to the editor of NOTEPAD.
+    const QString editor = QStandardPaths::findExecutable("true");
+    ASSERT_FALSE(editor.isEmpty());
+    w.close(); // writes Dbkarban.ini
+    {
+        IniFile settings(program.filePath("Dbkarban.ini"));
+        settings.writeString("INI", "NOTEPAD", editor);
+        ASSERT_TRUE(settings.save());
+    }
+    TFoKepernyo again(program.path());
+    again.setFileFolder(out.path());
+    ASSERT_TRUE(again.openTable());
+    const qsizetype asked = prompts.asked.size();
+    const QString sql = again.writeStructure();
+    EXPECT_EQ(QFileInfo(sql).fileName(), QString("T.SQL"));
+    EXPECT_TRUE(fileText(sql).startsWith("CREATE TABLE T")) << fileText(sql).toStdString();
+    EXPECT_EQ(prompts.asked.size(), asked) << prompts.texts().join("|").toStdString(); // no editor trouble
+}
+
+TEST_F(DbkarbanWindows, DbMentesAndDbToltesSaveAndBringBackTheDatabase) {
+    ScriptedPrompts prompts;
+    TFoKepernyo w(program.path());
+    wireFileBackup(w);
+    w.show();
+    ASSERT_TRUE(w.connectDb());
+    EXPECT_TRUE(w.actDbMentes->isEnabled());
+    QTemporaryDir out;
+    w.setFileFolder(out.path());
+    const QString archive = out.filePath("ment.zip");
+    prompts.answer(prompt::Button::Ok, archive); // the target dialog
+    ASSERT_TRUE(runBackup(w)) << prompts.texts().join("|").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(archive));
+    EXPECT_TRUE(w.connection().connected()); // connected again after the work
+
+    db->exec("update T set NEV = 'szilva' where ID = 1; insert into T values (3, 'dió', 1)");
+    // A damaged archive is refused with its message and the database stays as it is.
+    const QString broken = out.filePath("tort.zip");
+    {
+        QFile in(archive), cut(broken);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly));
+        cut.write(in.read(in.size() / 2));
+    }
+    prompts.answer(prompt::Button::Ok, broken); // the copy dialog's open dialog
+    EXPECT_FALSE(runRestore(w));
+    EXPECT_TRUE(prompts.wasAsked("tömöritett")) << prompts.texts().join("|").toStdString();
+    EXPECT_EQ(rows(db->db(), "select ID, NEV from T order by ID"), QStringList({"1|szilva", "2|körte", "3|dió"}));
+    auto* panel = w.findChild<QWidget*>("PanelFolyamat");
+    EXPECT_TRUE(!panel || !panel->isVisible()); // the progress panel is gone after an error
+
+    prompts.answer(prompt::Button::Ok, archive);
+    ASSERT_TRUE(runRestore(w)) << prompts.texts().join("|").toStdString();
+    EXPECT_EQ(rows(db->db(), "select ID, NEV from T order by ID"), QStringList({"1|alma", "2|körte"}));
+    EXPECT_TRUE(w.connection().connected());
+    // The copy brought next to the program folder is gone again.
+    EXPECT_TRUE(QDir(program.path()).entryList({"dbkload_*"}, QDir::Files).isEmpty());
 }
 
 TEST_F(DbkarbanWindows, SqlWindowOpensOnTheMainConnectionAndExecSqlLogsEachPiece) {

@@ -43,7 +43,10 @@ public:
         panel_->show();
         panel_->raise();
     }
-    ~Progress() { panel_->deleteLater(); }
+    ~Progress() {
+        panel_->hide();
+        panel_->deleteLater();
+    }
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
     void hide() { panel_->hide(); }

@@ -6,7 +6,10 @@
 #include "Prompt.h"
 #include "TCSVEXPIMP.h"
 #include "TFormSql.h"
+#include "TUniSQLQuery.h"
 #include "TUniSQLTable.h"
+#include "TableStructure.h"
+#include "XmlTransfer.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -30,6 +33,7 @@ namespace {
 
 const QString kError = QStringLiteral("HIBA!");
 const QString kCsvFilter = QStringLiteral("CSV fájlok (*.csv);;Minden fájl (*)");
+const QString kXmlFilter = QStringLiteral("XML fájlok (*.xml);;Minden fájl (*)");
 
 /// An editable list that fills itself just before it drops down.
 class FillingCombo : public QComboBox {
@@ -79,6 +83,14 @@ TFoKepernyo::TFoKepernyo(const QString& programFolder, QWidget* parent)
 
     buildFields();
     buildMenus();
+    wireAction(actStruktura, [this] { writeStructure(); });
+    wireAction(actExportXml, [this] { exportXml(); });
+    wireAction(actImportXml, [this] { importXml(); });
+    wireSqlXml([](TFormSql& sql) {
+        if (!sql.query() || !sql.query()->active()) return;
+        const QString target = prompt::saveFile(QStringLiteral("-> XML"), TFormSql::xmlFileName(), kXmlFilter);
+        if (!target.isEmpty()) xmltransfer::exportXml(*sql.query(), QString::fromUtf8(xmltransfer::kQueryName), target);
+    });
     connect(table_, &Dataset::dataModified, this, &TFoKepernyo::showRecordCount);
     connect(table_, &Dataset::datasetReset, this, &TFoKepernyo::showRecordCount);
     updateStates();
@@ -561,6 +573,50 @@ int TFoKepernyo::importCsv(const QString& file) {
     int added = -1;
     try {
         added = csv.Import(*table_);
+    } catch (const EDatabaseError& e) {
+        prompt::error(kError, e.message());
+    }
+    table_->OnCommand = std::move(gridLog);
+    showRecordCount();
+    updateStates();
+    return added;
+}
+
+QString TFoKepernyo::writeStructure() {
+    if (!isTableOpen()) return {};
+    if (model_->isInserting() && !postInsert()) return {};
+    const QString tableName = table_->Tablename;
+    const QString file = tablestructure::write(*table_, tableName, fileFolder());
+    if (!file.isEmpty()) tablestructure::openInEditor(currentSettings().notepad, file);
+    return file;
+}
+
+int TFoKepernyo::exportXml(const QString& file) {
+    if (!isTableOpen()) return -1;
+    if (model_->isInserting() && !postInsert()) return -1;
+    QString target = file;
+    if (target.isEmpty())
+        target = prompt::saveFile(QStringLiteral("Export -> XML"),
+                                  QDir(fileFolder()).filePath(table_->Tablename + QStringLiteral(".XML")), kXmlFilter);
+    if (target.isEmpty()) return -1;
+    grid_->setUpdatesEnabled(false);
+    const int written = xmltransfer::exportXml(*table_, table_->Tablename, target);
+    grid_->setUpdatesEnabled(true);
+    return written;
+}
+
+int TFoKepernyo::importXml(const QString& file) {
+    if (!isTableOpen()) return -1;
+    if (model_->isInserting() && !postInsert()) return -1;
+    QString source = file;
+    if (source.isEmpty()) source = prompt::openFile(QStringLiteral("Import <- XML"), fileFolder(), kXmlFilter);
+    if (source.isEmpty()) return -1;
+    // As with a CSV file: the rows of a file are not edits of the grid.
+    auto gridLog = std::move(table_->OnCommand);
+    table_->OnCommand = nullptr;
+    int added = -1;
+    try {
+        added = xmltransfer::importXml(*table_, source);
     } catch (const EDatabaseError& e) {
         prompt::error(kError, e.message());
     }

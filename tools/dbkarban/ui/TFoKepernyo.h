@@ -61,7 +61,7 @@ public:
     bool openTable();
     void closeTable();
 
-    // ---- Menu items another part of the tool carries out. Disabled until wireAction() ----
+    // ---- Menu items carried out elsewhere. Disabled until wireAction() ----
     QAction* actStruktura = nullptr; // "Struktura" (needs an open table)
     QAction* actExportXml = nullptr; // "Export -> XML" (needs an open table)
     QAction* actImportXml = nullptr; // "Import <- XML" (needs an open table)
@@ -80,6 +80,13 @@ public:
     int exportCsv(const QString& file = {});
     /// "Import <- CSV" from `file` (asked for when empty); rows added or -1.
     int importCsv(const QString& file = {});
+    /// "Struktura": the table's structure as "NAME.SQL" in the files' folder, opened in the text
+    /// editor; the file's path, empty when none was written.
+    QString writeStructure();
+    /// "Export -> XML" into `file` (asked for when empty); rows written or -1.
+    int exportXml(const QString& file = {});
+    /// "Import <- XML" from `file` (asked for when empty); rows added or -1.
+    int importXml(const QString& file = {});
     /// "SQL": the SQL window (made at the first use, kept while this window lives).
     TFormSql* openSqlWindow();
     /// Wires the SQL window's "-> XML" (now, or when the window is made).

@@ -112,7 +112,9 @@ TFormSql::~TFormSql() {
 }
 
 void TFormSql::wireXml(std::function<void()> handler) {
-    connect(actXml, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    // A new handler replaces the one before.
+    disconnect(xmlConnection_);
+    xmlConnection_ = connect(actXml, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
     xmlWired_ = true;
     updateStates();
 }

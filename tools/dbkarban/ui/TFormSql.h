@@ -67,6 +67,7 @@ private:
     DatasetModel* model_ = nullptr;
     QLineEdit* count_ = nullptr;
     QPushButton* csv_ = nullptr;
+    QMetaObject::Connection xmlConnection_;
     bool xmlWired_ = false;
     bool placed_ = false;
 };
