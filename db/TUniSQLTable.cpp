@@ -4,6 +4,7 @@
 #include "SqlText.h"
 #include "TUniSQLQuery.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -224,7 +225,13 @@ QString TUniSQLTable::noRowMatched(const QString& outcome) const {
         .arg(Tablename, outcome);
 }
 
-void TUniSQLTable::internalEdit() { rowCondition_ = buildRowCondition(); }
+void TUniSQLTable::internalEdit() {
+    rowCondition_ = buildRowCondition();
+    editStartDateTimes_.clear();
+    const auto& fs = fields();
+    if (std::none_of(fs.begin(), fs.end(), [](const auto& f) { return f->dataType() == FieldType::DateTime; })) return;
+    editStartDateTimes_ = preparedValues(true);
+}
 
 void TUniSQLTable::internalPost() {
     const bool inserting = state() == DatasetState::Insert;
@@ -274,9 +281,24 @@ void TUniSQLTable::internalPost() {
             lock->ExecSQL();
         }
     } else {
+        // A date-and-time is read without its time of day: written back unchanged it would lose
+        // that time on the server. So one the edit left as it was stays out of the SET list
+        // (unless nothing else is left to set).
+        std::vector<bool> skip(fs.size(), false);
+        if (editStartDateTimes_.size() == fs.size()) {
+            bool anyOther = false;
+            for (std::size_t i = 0; i < fs.size(); ++i) {
+                skip[i] = fs[i]->dataType() == FieldType::DateTime && values[i] == editStartDateTimes_[i];
+                anyOther = anyOther || !skip[i];
+            }
+            if (!anyOther) std::fill(skip.begin(), skip.end(), false);
+        }
         QString sql = QStringLiteral("UPDATE ") + Tablename + QStringLiteral(" SET") + kCrLf;
+        bool first = true;
         for (std::size_t i = 0; i < fs.size(); ++i) {
-            if (i) sql += QLatin1Char(',');
+            if (skip[i]) continue;
+            if (!first) sql += QLatin1Char(',');
+            first = false;
             sql += fs[i]->name();
             sql += QLatin1Char('=');
             appendSqlValue(sql, *fs[i], values[i]);

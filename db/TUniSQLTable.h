@@ -70,6 +70,8 @@ private:
     QString noRowMatched(const QString& outcome) const;
 
     QString rowCondition_;
+    /// The date-and-time values of the row when its edit began (see internalPost).
+    std::vector<QVariant> editStartDateTimes_;
     QString lastChange_;
     mutable QString insertPrefix_;
     mutable QString insertPrefixTable_;

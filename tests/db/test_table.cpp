@@ -266,12 +266,20 @@ TEST_F(Table, EmptyDatesAndTimes) {
         tab->post();
         EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM D WHERE NEV='átírva %1'").arg(id)), QStringLiteral("1"));
     }
-    // The empty date is stored as 1900-01-01; times are kept; a date-and-time is written as its
-    // date (it was read without its time of day).
-    EXPECT_EQ(rows(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ID,' ',KELT,' ',IFNULL(IDO,'-'),' ',MIKOR) ORDER BY ID "
-                                  "SEPARATOR '|') FROM D")),
-              QStringLiteral("1 1900-01-01 - 1900-01-01 00:00:00|2 1900-01-01 08:15:00 1900-01-01 00:00:00|"
-                             "3 1900-01-01 23:59:59 1900-01-01 00:00:00|4 1901-01-01 00:00:00 2005-03-07 00:00:00"));
+    // The empty date is stored as 1900-01-01; times are kept. A date-and-time is read without its
+    // time of day, so one the edit left alone is not written back: it keeps its time (and its
+    // NULL or zero date) on the server.
+    const QString all = QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ID,' ',KELT,' ',IFNULL(IDO,'-'),' ',IFNULL(MIKOR,'-')) "
+                                       "ORDER BY ID SEPARATOR '|') FROM D");
+    EXPECT_EQ(rows(all), QStringLiteral("1 1900-01-01 - -|2 1900-01-01 08:15:00 0000-00-00 00:00:00|"
+                                        "3 1900-01-01 23:59:59 1900-01-01 00:00:00|4 1901-01-01 00:00:00 2005-03-07 14:30:00"));
+    // A date-and-time the user changed is written, as the date it shows.
+    tab->last();
+    ASSERT_EQ(f(*tab, "ID")->asInteger(), 4);
+    tab->edit();
+    f(*tab, "MIKOR")->setAsString(QStringLiteral("2006.01.02"));
+    tab->post();
+    EXPECT_EQ(rows(QStringLiteral("SELECT CONCAT(MIKOR,'') FROM D WHERE ID=4")), QStringLiteral("2006-01-02 00:00:00"));
 
     // A new row without a date stores 1900-01-01 and shows no date, as reading it again would.
     tab->append();
