@@ -309,3 +309,9 @@ void Tunisqldataset::reopenAt(int bm) {
         first();
     }
 }
+
+bool Tunisqldataset::isNotNullColumn(const Field& f) const {
+    constexpr unsigned int kNotNullFlag = 1; // the client API's NOT_NULL_FLAG
+    if (!result_ || f.column() < 0 || std::size_t(f.column()) >= result_->columns().size()) return false;
+    return (result_->columns()[std::size_t(f.column())].flags & kNotNullFlag) != 0;
+}

@@ -15,6 +15,8 @@
 class Tunisqldataset : public Dataset {
     Q_OBJECT
 public:
+    /// True when the open result says the field's column is declared NOT NULL.
+    bool isNotNullColumn(const Field& f) const;
     explicit Tunisqldataset(QObject* parent = nullptr);
     ~Tunisqldataset() override;
 

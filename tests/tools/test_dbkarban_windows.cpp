@@ -280,9 +280,12 @@ TEST_F(DbkarbanWindows, CsvMenuItemsRoundTripAndLogOnlyTheNullFilling) {
     EXPECT_EQ(w.importCsv(file), 2);
     EXPECT_EQ(w.recordCountText(), QString("     2"));
     EXPECT_EQ(rows(db->db(), "select ID, NEV from T order by ID"), QStringList({"1|alma", "2|körte"}));
-    // The rows of the file are not logged one by one; the null-filling updates are, one per field.
+    // The rows of the file are not logged one by one; the null-filling updates are, one per field
+    // that may hold a null (ID, the key, is NOT NULL: nothing to fill there).
     const QStringList files = filesIn(logs.filePath(db->name()));
-    ASSERT_EQ(files.size(), 3) << files.join("|").toStdString();
+    ASSERT_EQ(files.size(), 2) << files.join("|").toStdString();
+    EXPECT_TRUE(fileText(logs.filePath(db->name()) + "/" + files[0]).contains("`NEV`"));
+    EXPECT_TRUE(fileText(logs.filePath(db->name()) + "/" + files[1]).contains("`AR`"));
     for (const QString& f : files)
         EXPECT_TRUE(fileText(logs.filePath(db->name()) + "/" + f).startsWith("UPDATE ")) << f.toStdString();
 }

@@ -1,5 +1,7 @@
 #include "TCSVEXPIMP.h"
 
+#include "StoredResult.h"
+
 #include "CodePage.h"
 #include "DatabaseError.h"
 #include "Dataset.h"
@@ -188,6 +190,8 @@ QStringList TCSVEXPIMP::nullFillStatements(const TUniSQLTable& table) {
     QStringList out;
     const QString name = quotedTableName(table.Tablename);
     for (const auto& fp : table.fields()) {
+        // A NOT NULL column holds no null to fill: its statement would change nothing.
+        if (table.isNotNullColumn(*fp)) continue;
         const QString field = quotedName(fp->name());
         QString value;
         switch (fp->dataType()) {

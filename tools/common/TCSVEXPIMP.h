@@ -48,6 +48,7 @@ public:
     void appendRowLine(QString& line, const Dataset& data) const;
     /// The values of one line, in order, split as the import reads them.
     QStringList splitLine(const QString& line) const;
-    /// The statements that set the table's null values to an empty value.
+    /// The statements that set the table's null values to an empty value, one per column that
+    /// may hold a null (the open table's NOT NULL columns have none).
     static QStringList nullFillStatements(const TUniSQLTable& table);
 };
