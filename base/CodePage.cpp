@@ -1,5 +1,7 @@
 #include "CodePage.h"
 
+#include <QStringDecoder>
+
 #include <array>
 #include <utility>
 
@@ -131,3 +133,9 @@ QByteArray toCp852(const QString& text) { return encode(text, cp852Reverse()); }
 QString fromCp852(const QByteArray& bytes) { return decode(bytes, kCp852High); }
 
 } // namespace codepage
+
+QString codepage::fromUtf8OrCp1250(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? fromCp1250(bytes) : text;
+}

@@ -21,6 +21,9 @@ char* encodeCp1250(QStringView text, char* dst);
 qsizetype cp1250FromUtf8(std::string_view utf8, char* dst);
 /// The text of Windows-1250 bytes; every byte maps to one character and back.
 QString fromCp1250(const QByteArray& bytes);
+/// A text file of a user's, in either encoding: UTF-8 when the bytes are valid UTF-8, else
+/// Windows-1250 (which decodes any bytes).
+QString fromUtf8OrCp1250(const QByteArray& bytes);
 /// CP852 bytes of the text; a character the code page lacks becomes '?'.
 QByteArray toCp852(const QString& text);
 /// The text of CP852 bytes.

@@ -116,7 +116,12 @@ QString saveFile(const QString& caption, const QString& proposed, const QString&
 QString dialogFilter(const QString& barFilter) {
     const QStringList parts = barFilter.split(QLatin1Char('|'));
     QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        // The bar form separates patterns with ";" ("*.zip;*.spl", also "*.zip;"); the dialog
+        // wants blanks, and would take "*.zip;" for a pattern of its own that matches nothing.
+        const QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        out << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
     return out.join(QStringLiteral(";;"));
 }
 

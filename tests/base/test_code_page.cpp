@@ -43,3 +43,10 @@ TEST(CodePage, Cp1250FromUtf8GivesTheBytesOfTheQStringRouteOrRefuses) {
 }
 
 } // namespace
+
+TEST(CodePage, AUsersTextFileIsReadAsUtf8OrAsWindows1250) {
+    const QString text = QStringLiteral("Decemberi zárás előtti mentés – Kovács Anna");
+    EXPECT_EQ(codepage::fromUtf8OrCp1250(text.toUtf8()), text);
+    EXPECT_EQ(codepage::fromUtf8OrCp1250(codepage::toCp1250(text)), text);
+    EXPECT_EQ(codepage::fromUtf8OrCp1250(QByteArray()), QString());
+}

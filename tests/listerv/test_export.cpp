@@ -241,6 +241,9 @@ TEST(ListervExport, TheChosenNameDecidesTheFormat) {
                                                   "|PDF dokumentum|*.pdf"));
     EXPECT_EQ(dialogFilter(QStringLiteral("HTM lapok|*.htm|PDF dokumentum|*.pdf")),
               QStringLiteral("HTM lapok (*.htm);;PDF dokumentum (*.pdf)"));
+    // Patterns separated by ";" (a closing one too) are patterns the dialog can match.
+    EXPECT_EQ(dialogFilter(QStringLiteral("zip fájlok|*.zip;|Képek|*.bmp;*.jpg")),
+              QStringLiteral("zip fájlok (*.zip);;Képek (*.bmp *.jpg)"));
 
     TFtPreview doc;
     buildReport(doc, 1);

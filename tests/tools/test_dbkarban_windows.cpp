@@ -340,6 +340,7 @@ TEST_F(DbkarbanWindows, DbMentesAndDbToltesSaveAndBringBackTheDatabase) {
     prompts.answer(prompt::Button::Ok, archive); // the target dialog
     ASSERT_TRUE(runBackup(w)) << prompts.texts().join("|").toStdString();
     EXPECT_TRUE(QFileInfo::exists(archive));
+    EXPECT_TRUE(prompts.wasAsked("Az adatbázis mentése elkészült")) << prompts.texts().join("|").toStdString();
     EXPECT_TRUE(w.connection().connected()); // connected again after the work
 
     db->exec("update T set NEV = 'szilva' where ID = 1; insert into T values (3, 'dió', 1)");
@@ -359,6 +360,7 @@ TEST_F(DbkarbanWindows, DbMentesAndDbToltesSaveAndBringBackTheDatabase) {
 
     prompts.answer(prompt::Button::Ok, archive);
     ASSERT_TRUE(runRestore(w)) << prompts.texts().join("|").toStdString();
+    EXPECT_TRUE(prompts.wasAsked("Az adatbázis betöltése befejeződött")) << prompts.texts().join("|").toStdString();
     EXPECT_EQ(rows(db->db(), "select ID, NEV from T order by ID"), QStringList({"1|alma", "2|körte"}));
     EXPECT_TRUE(w.connection().connected());
     // The copy brought next to the program folder is gone again.

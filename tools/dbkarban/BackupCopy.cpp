@@ -60,10 +60,7 @@ QString companionName(const QString& path) {
 QString readCompanion(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    return utf8.hasError() ? codepage::fromCp1250(bytes) : text;
+    return codepage::fromUtf8OrCp1250(f.readAll());
 }
 
 QString askCopyName(bool source, const QString& startFolder, const FloppyDrives& drives) {

@@ -418,7 +418,7 @@ QString dataFolderProblem(const QString& dataDirectory, const QString& database,
 }
 
 QStringList descriptionLines(const QByteArray& bytes) {
-    QString text = codepage::fromCp1250(bytes);
+    QString text = codepage::fromUtf8OrCp1250(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(QLatin1Char('\n'));
     while (!lines.isEmpty() && lines.last().isEmpty())

@@ -78,9 +78,13 @@ void showFailure(const filebackup::Failure& f) {
     prompt::message(f.caption.isEmpty() ? QString::fromUtf8(filebackup::kErrorCaption) : f.caption, f.text);
 }
 
-/// With BACKUP or RESTORE on the command line the tool closes itself once the work is done.
-void closeWhenStartedFor(TFoKepernyo& window, const char* word) {
-    if (window.startWord() == QLatin1String(word)) QTimer::singleShot(0, &window, [&window] { window.close(); });
+/// With BACKUP or RESTORE on the command line the tool closes itself once the work is done;
+/// used from the menu it says that the work is done.
+void finish(TFoKepernyo& window, const char* word, const QString& done) {
+    if (window.startWord() == QLatin1String(word))
+        QTimer::singleShot(0, &window, [&window] { window.close(); });
+    else if (!done.isEmpty())
+        prompt::message(QStringLiteral("Üzenet"), done);
 }
 
 } // namespace
@@ -129,7 +133,7 @@ bool runBackup(TFoKepernyo& window) {
         }
     }
     window.connectDb();
-    closeWhenStartedFor(window, "BACKUP");
+    finish(window, "BACKUP", QStringLiteral("Az adatbázis mentése elkészült: ") + QDir::toNativeSeparators(target));
     return true;
 }
 
@@ -152,7 +156,7 @@ bool runRestore(TFoKepernyo& window) {
                       window.fileFolder(), &window);
     if (copy.copy(QStringLiteral("?"), arrived) != BackupCopy::Result::Done || !QFileInfo::exists(arrived)) {
         // No backup arrived: nothing to restore, and nothing more to say.
-        closeWhenStartedFor(window, "RESTORE");
+        finish(window, "RESTORE", {});
         return false;
     }
     bool ok = false;
@@ -172,7 +176,7 @@ bool runRestore(TFoKepernyo& window) {
     QFile::remove(arrived);
     QFile::remove(companion);
     window.connectDb();
-    closeWhenStartedFor(window, "RESTORE");
+    finish(window, "RESTORE", QStringLiteral("Az adatbázis betöltése befejeződött: ") + job.database);
     return ok;
 }
 
