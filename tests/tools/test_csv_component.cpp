@@ -243,9 +243,10 @@ TEST_F(CsvComponent, ABlockTheServerRollsBackStopsTheImportAndSaysWhatIsIn) {
         try {
             QElapsedTimer waited;
             waited.start();
-            // Until the import waits for the row this transaction holds ...
+            // Until the import waits for the row this transaction holds: the trigger of row 2500
+            // (the triggers of the other rows run the same statement in a moment, without waiting).
             while (testsupport::scalar(*other, "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                               "WHERE INFO LIKE 'UPDATE LOCKS%'") != "1") {
+                                               "WHERE INFO LIKE 'UPDATE LOCKS%' AND TIME_MS > 300") != "1") {
                 if (waited.elapsed() > 20000) throw EDatabaseError("the import never waited");
                 QThread::msleep(20);
             }
