@@ -2,29 +2,16 @@
 
 #include "DatabaseError.h"
 #include "SqlText.h"
+#include "SqlRun.h"
 #include "TUniSQLQuery.h"
 
 namespace tableswap {
 
 namespace {
 
-void exec(TUniSQLDatabase& db, const QString& sql) {
-    TUniSQLQuery q;
-    q.setDatabase(&db);
-    q.setSQL(QStringList{sql});
-    q.ExecSQL();
-}
+using sqlrun::exec;
 
-QStringList firstColumn(TUniSQLDatabase& db, const QString& sql) {
-    TUniSQLQuery q;
-    q.setDatabase(&db);
-    q.setSQL(QStringList{sql});
-    q.open();
-    QStringList out;
-    for (q.first(); !q.eof(); q.next())
-        out << q.field(0)->asString();
-    return out;
-}
+using sqlrun::firstColumn;
 
 QString quoted(const QString& name) {
     return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``")) +

@@ -1,6 +1,7 @@
 #include "DbkarbanConnection.h"
 
 #include "DatabaseError.h"
+#include "SqlRun.h"
 #include "TUniSQLQuery.h"
 
 namespace {
@@ -8,17 +9,7 @@ namespace {
 /// Every login may open this one, whatever its rights.
 const QString kSystemDatabase = QStringLiteral("information_schema");
 
-QStringList firstColumn(TUniSQLDatabase& db, const QString& sql) {
-    TUniSQLQuery q;
-    q.setDatabase(&db);
-    q.setSQL(QStringList{sql});
-    q.open();
-    QStringList out;
-    for (q.first(); !q.eof(); q.next())
-        out << q.field(0)->asString();
-    q.close();
-    return out;
-}
+using sqlrun::firstColumn;
 
 } // namespace
 

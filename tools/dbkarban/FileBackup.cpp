@@ -10,6 +10,7 @@
 #include "SystemError.h"
 #include "TFileSplitter.h"
 #include "TUniSQLDatabase.h"
+#include "SqlRun.h"
 #include "TUniSQLQuery.h"
 #include "TableSwap.h"
 #include "ZipArchive.h"
@@ -47,12 +48,7 @@ QString quoted(const QString& name) {
            QLatin1Char('`');
 }
 
-void exec(TUniSQLDatabase& db, const QString& sql) {
-    TUniSQLQuery q;
-    q.setDatabase(&db);
-    q.setSQL(QStringList{sql});
-    q.ExecSQL();
-}
+using sqlrun::exec;
 
 /// A table name that is its files' name as well: the server writes other names encoded.
 bool isFileName(const QString& table) {

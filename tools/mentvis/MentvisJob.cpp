@@ -11,6 +11,7 @@
 #include "SqlText.h"
 #include "TFileSplitter.h"
 #include "TableSwap.h"
+#include "SqlRun.h"
 #include "TUniSQLQuery.h"
 #include "ToolProcess.h"
 #include "ZipArchive.h"
@@ -39,22 +40,9 @@ constexpr qint64 kChunk = 1 << 20;
     throw Failure{caption, detail.isEmpty() ? text : text + QStringLiteral("\n") + detail};
 }
 
-void exec(TUniSQLDatabase& db, const QString& sql) {
-    TUniSQLQuery q;
-    q.setDatabase(&db);
-    q.setSQL(QStringList{sql});
-    q.ExecSQL();
-}
+using sqlrun::exec;
 
-QStringList firstColumn(TUniSQLDatabase& db, const QString& sql) {
-    TUniSQLQuery q;
-    q.setDatabase(&db);
-    q.setSQL(QStringList{sql});
-    q.open();
-    QStringList out;
-    for (q.first(); !q.eof(); q.next()) out << q.field(0)->asString();
-    return out;
-}
+using sqlrun::firstColumn;
 
 bool writeLines(const QString& path, const QStringList& lines) {
     QByteArray bytes;

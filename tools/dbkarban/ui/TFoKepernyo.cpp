@@ -537,42 +537,30 @@ void TFoKepernyo::deleteCurrent() {
 
 // ---- CSV ----
 
-int TFoKepernyo::exportCsv(const QString& file) {
-    if (!isTableOpen()) return -1;
-    if (model_->isInserting() && !postInsert()) return -1;
-    QString target = file;
-    if (target.isEmpty())
-        target = prompt::saveFile(QStringLiteral("Export -> CSV"),
-                                  QDir(fileFolder()).filePath(QStringLiteral("Export.CSV")), kCsvFilter);
-    if (target.isEmpty()) return -1;
-    TCSVEXPIMP csv;
-    csv.CSVnev = target;
-    csv.Elsonemkell = actCsvHeader->isChecked();
+QString TFoKepernyo::transferFile(const QString& file, const QString& caption, const QString& proposed,
+                                  const QString& filter, bool writing) {
+    if (!isTableOpen()) return {};
+    if (model_->isInserting() && !postInsert()) return {};
+    if (!file.isEmpty()) return file;
+    return writing ? prompt::saveFile(caption, QDir(fileFolder()).filePath(proposed), filter)
+                   : prompt::openFile(caption, fileFolder(), filter);
+}
+
+int TFoKepernyo::exportRows(const std::function<int()>& write) {
     // The grid is not drawn while the export walks the rows.
     grid_->setUpdatesEnabled(false);
-    const int written = csv.Export(*table_);
+    const int written = write();
     grid_->setUpdatesEnabled(true);
     return written;
 }
 
-int TFoKepernyo::importCsv(const QString& file) {
-    if (!isTableOpen()) return -1;
-    if (model_->isInserting() && !postInsert()) return -1;
-    QString source = file;
-    if (source.isEmpty())
-        source = prompt::openFile(QStringLiteral("Import <- CSV"), fileFolder(), kCsvFilter);
-    if (source.isEmpty()) return -1;
-    TCSVEXPIMP csv;
-    csv.CSVnev = source;
-    csv.Elsonemkell = actCsvHeader->isChecked();
-    csv.OnCommand = connection_.commandLogger([this](const QString& why) { reportLogFailure(why); });
-    // The rows of a file are not edits of the grid: only the import's null-filling updates are
-    // logged, not one INSERT per line.
+int TFoKepernyo::importRows(const std::function<int()>& read) {
+    // The rows of a file are not edits of the grid: they are not logged one INSERT per line.
     auto gridLog = std::move(table_->OnCommand);
     table_->OnCommand = nullptr;
     int added = -1;
     try {
-        added = csv.Import(*table_);
+        added = read();
     } catch (const EDatabaseError& e) {
         prompt::error(kError, e.message());
     }
@@ -580,50 +568,47 @@ int TFoKepernyo::importCsv(const QString& file) {
     showRecordCount();
     updateStates();
     return added;
+}
+
+int TFoKepernyo::exportCsv(const QString& file) {
+    const QString target = transferFile(file, QStringLiteral("Export -> CSV"), QStringLiteral("Export.CSV"), kCsvFilter, true);
+    if (target.isEmpty()) return -1;
+    TCSVEXPIMP csv;
+    csv.CSVnev = target;
+    csv.Elsonemkell = actCsvHeader->isChecked();
+    return exportRows([&] { return csv.Export(*table_); });
+}
+
+int TFoKepernyo::importCsv(const QString& file) {
+    const QString source = transferFile(file, QStringLiteral("Import <- CSV"), {}, kCsvFilter, false);
+    if (source.isEmpty()) return -1;
+    TCSVEXPIMP csv;
+    csv.CSVnev = source;
+    csv.Elsonemkell = actCsvHeader->isChecked();
+    // Only the import's null-filling updates are logged.
+    csv.OnCommand = connection_.commandLogger([this](const QString& why) { reportLogFailure(why); });
+    return importRows([&] { return csv.Import(*table_); });
 }
 
 QString TFoKepernyo::writeStructure() {
     if (!isTableOpen()) return {};
     if (model_->isInserting() && !postInsert()) return {};
-    const QString tableName = table_->Tablename;
-    const QString file = tablestructure::write(*table_, tableName, fileFolder());
+    const QString file = tablestructure::write(*table_, table_->Tablename, fileFolder());
     if (!file.isEmpty()) tablestructure::openInEditor(currentSettings().notepad, file);
     return file;
 }
 
 int TFoKepernyo::exportXml(const QString& file) {
-    if (!isTableOpen()) return -1;
-    if (model_->isInserting() && !postInsert()) return -1;
-    QString target = file;
-    if (target.isEmpty())
-        target = prompt::saveFile(QStringLiteral("Export -> XML"),
-                                  QDir(fileFolder()).filePath(table_->Tablename + QStringLiteral(".XML")), kXmlFilter);
+    const QString target = transferFile(file, QStringLiteral("Export -> XML"), table_->Tablename + QStringLiteral(".XML"),
+                                        kXmlFilter, true);
     if (target.isEmpty()) return -1;
-    grid_->setUpdatesEnabled(false);
-    const int written = xmltransfer::exportXml(*table_, table_->Tablename, target);
-    grid_->setUpdatesEnabled(true);
-    return written;
+    return exportRows([&] { return xmltransfer::exportXml(*table_, table_->Tablename, target); });
 }
 
 int TFoKepernyo::importXml(const QString& file) {
-    if (!isTableOpen()) return -1;
-    if (model_->isInserting() && !postInsert()) return -1;
-    QString source = file;
-    if (source.isEmpty()) source = prompt::openFile(QStringLiteral("Import <- XML"), fileFolder(), kXmlFilter);
+    const QString source = transferFile(file, QStringLiteral("Import <- XML"), {}, kXmlFilter, false);
     if (source.isEmpty()) return -1;
-    // As with a CSV file: the rows of a file are not edits of the grid.
-    auto gridLog = std::move(table_->OnCommand);
-    table_->OnCommand = nullptr;
-    int added = -1;
-    try {
-        added = xmltransfer::importXml(*table_, source);
-    } catch (const EDatabaseError& e) {
-        prompt::error(kError, e.message());
-    }
-    table_->OnCommand = std::move(gridLog);
-    showRecordCount();
-    updateStates();
-    return added;
+    return importRows([&] { return xmltransfer::importXml(*table_, source); });
 }
 
 // ---- SQL window, start, end ----

@@ -115,6 +115,14 @@ private:
     void reportLogFailure(const QString& why);
     // Navigator.
     void navigate(int button);
+    /// The file of an export or import: `file`, or asked for; empty when there is none or no
+    /// open table (a new row is stored first).
+    QString transferFile(const QString& file, const QString& caption, const QString& proposed,
+                         const QString& filter, bool writing);
+    /// Runs an export with the grid not drawn; an import with the grid's statement log detached,
+    /// its database error shown, and the record count refreshed. Rows written or added, or -1.
+    int exportRows(const std::function<int()>& write);
+    int importRows(const std::function<int()>& read);
     bool postInsert();
     void deleteCurrent();
 
