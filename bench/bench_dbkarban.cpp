@@ -9,6 +9,7 @@
 #include "DatabaseError.h"
 #include "Prompt.h"
 #include "TCSVEXPIMP.h"
+#include "SqlRun.h"
 #include "TUniSQLQuery.h"
 #include "TUniSQLTable.h"
 
@@ -32,12 +33,7 @@ double seconds(const std::function<void()>& f) {
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-void exec(TUniSQLDatabase& db, const QString& sql) {
-    TUniSQLQuery q;
-    q.setDatabase(&db);
-    q.setSQL(QStringList{sql});
-    q.ExecSQL();
-}
+using sqlrun::exec;
 
 QString scalar(TUniSQLDatabase& db, const QString& sql) {
     TUniSQLQuery q;
