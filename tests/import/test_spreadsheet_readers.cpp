@@ -284,7 +284,7 @@ TEST(SpreadsheetTexts, NumbersAndDates) {
         {0.5, DateSystem::Excel1900, "12:00:00"},         {46373.999999999, DateSystem::Excel1900, "2026.12.18"},
         {0, DateSystem::Excel1904, "1904.01.01"},         {44911, DateSystem::Excel1904, "2026.12.17"},
         {2958465, DateSystem::Excel1900, "9999.12.31"},   {2958466, DateSystem::Excel1900, "2958466"},
-        {-1, DateSystem::Excel1900, "-1"},
+        {-1, DateSystem::Excel1900, "-1"},              {2958465, DateSystem::Excel1904, "2958465"},
     };
     for (const auto& d : dates) EXPECT_EQ(serialDateText(d.serial, d.system), QString::fromLatin1(d.text)) << d.text;
 
