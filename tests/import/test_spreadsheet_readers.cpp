@@ -129,11 +129,12 @@ TEST(SpreadsheetReaders, AnExcel5WorkbookStreamWithoutItsContainerIsRead) {
     EXPECT_EQ(r.reader->rowCount(), 7);
 }
 
-TEST(SpreadsheetReaders, CsvDropsTheByteOrderMarkAndTheCarriageReturns) {
+TEST(SpreadsheetReaders, CsvDropsTheByteOrderMarkAndTheLineEndsAndKeepsQuotedValuesWhole) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("Árlista.CSV");  // the extension in capitals
-    writeBytes(path, QByteArray("\xEF\xBB\xBF") + QStringLiteral("Kód;Ár\r\nŐ1;\"12,5; kb\"\r\n\r\nX;1\r\n").toUtf8());
+    writeBytes(path, QByteArray("\xEF\xBB\xBF") +
+                         QStringLiteral("Kód;Ár\r\nŐ1;\"12,5; kb\"\r\n\r\nX;1\r\n\"Két\nsor\";2\nY;3").toUtf8());
     const auto r = spreadsheet::open(path);
     ASSERT_EQ(r.status, Status::Ok) << r.detail.toStdString();
     EXPECT_EQ(r.reader->format(), Format::Csv);
@@ -143,7 +144,10 @@ TEST(SpreadsheetReaders, CsvDropsTheByteOrderMarkAndTheCarriageReturns) {
     EXPECT_EQ(r.reader->cellText(1, 2), QStringLiteral("12,5; kb"));
     EXPECT_EQ(r.reader->cellText(0, 3), QString());
     EXPECT_EQ(r.reader->cellText(1, 4), QStringLiteral("1"));
-    EXPECT_EQ(r.reader->rowCount(), 4);
+    EXPECT_EQ(r.reader->cellText(0, 5), QStringLiteral("Két\nsor"));
+    EXPECT_EQ(r.reader->cellText(1, 5), QStringLiteral("2"));
+    EXPECT_EQ(r.reader->cellText(0, 6), QStringLiteral("Y"));
+    EXPECT_EQ(r.reader->rowCount(), 6);
 }
 
 // .xlsx variants: the parts of articles.xlsx, changed, in a new archive.
