@@ -1,10 +1,12 @@
 // Office Open XML workbooks (.xlsx): the first worksheet read whole at opening, its parts taken
 // from the archive with a size cap each (a small archive may unpack to gigabytes) and parsed
-// with Qt's XML stream reader.
+// with Qt's XML stream reader (through a QBuffer: handed a QByteArray whole, it decodes it into
+// one large text first and takes half as long again).
 #include "SpreadsheetReaders.h"
 
 #include "ZipArchive.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -218,7 +220,9 @@ bool XlsxWorkbook::readWorkbook() {
     const QString part = QStringLiteral("xl/workbook.xml");
     QByteArray bytes;
     if (!readPart(part, kSmallPartCap, &bytes)) return false;
-    QXmlStreamReader xml(bytes);
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&device);
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
@@ -246,7 +250,9 @@ bool XlsxWorkbook::readRelationships() {
     }
     QByteArray bytes;
     if (!readPart(part, kSmallPartCap, &bytes)) return false;
-    QXmlStreamReader xml(bytes);
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&device);
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"Relationship") continue;
@@ -271,7 +277,9 @@ bool XlsxWorkbook::readSharedStrings() {
     if (!entries_.contains(stringsPart_)) return true;  // a workbook without texts, or with inline ones
     QByteArray bytes;
     if (!readPart(stringsPart_, kLargePartCap, &bytes)) return false;
-    QXmlStreamReader xml(bytes);
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&device);
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
@@ -313,7 +321,9 @@ bool XlsxWorkbook::readStyles() {
     if (!entries_.contains(stylesPart_)) return true;
     QByteArray bytes;
     if (!readPart(stylesPart_, kSmallPartCap, &bytes)) return false;
-    QXmlStreamReader xml(bytes);
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&device);
     QSet<int> customDates;
     bool inCellXfs = false;
     while (!xml.atEnd()) {
@@ -342,16 +352,26 @@ bool XlsxWorkbook::readSheet() {
     QByteArray bytes;
     if (!readPart(sheetPart_, kLargePartCap, &bytes)) return false;
     cells_.reserve(qMin<qsizetype>(bytes.size() / 40, 1 << 22));
-    QXmlStreamReader xml(bytes);
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&device);
     const DateSystem dates = date1904_ ? DateSystem::Excel1904 : DateSystem::Excel1900;
     int row = 0, column = -1;
+    bool inSheetData = false;
     const auto badReference = [&](int code, QStringView ref) {
         xml.raiseError(code == 2 ? QStringLiteral("a(z) %1 cella a munkalap határán (XFD1048576) túl van").arg(ref)
                                  : QStringLiteral("hibás cellahivatkozás: \"%1\"").arg(ref));
     };
     while (!xml.atEnd()) {
         xml.readNext();
+        // The rest of the part is read for its well-formedness only.
+        if (xml.isEndElement() && xml.name() == u"sheetData") inSheetData = false;
         if (!xml.isStartElement()) continue;
+        if (xml.name() == u"sheetData") {
+            inSheetData = true;
+            continue;
+        }
+        if (!inSheetData) continue;
         if (xml.name() == u"row") {
             const QXmlStreamAttributes attributes = xml.attributes();
             const QStringView r = attribute(attributes, u"r");
