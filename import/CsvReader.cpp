@@ -14,7 +14,8 @@ OpenResult openCsv(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return failure(OpenResult::Status::ReadError, syserror::of(file));
     QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return failure(OpenResult::Status::ReadError, syserror::of(file));
+    if (file.error() != QFileDevice::NoError)
+        return failure(OpenResult::Status::ReadError, syserror::of(file));
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     const QString text = codepage::fromUtf8OrCp1250(bytes);
     bytes.clear();
@@ -40,10 +41,12 @@ OpenResult openCsv(const QString& path) {
         if (end > pos && text.at(end - 1) == u'\r') --end;
         ++row;
         const QStringList values = csv.splitLine(text.mid(pos, end - pos));
-        for (qsizetype c = 0; c < values.size(); ++c) cells.set(int(c), row, values.at(c));
+        for (qsizetype c = 0; c < values.size(); ++c)
+            cells.set(int(c), row, values.at(c));
         pos = next;
     }
-    return OpenResult{OpenResult::Status::Ok, std::make_unique<StoredSheet>(Format::Csv, std::move(cells)), {}};
+    return OpenResult{
+        OpenResult::Status::Ok, std::make_unique<StoredSheet>(Format::Csv, std::move(cells)), {}};
 }
 
 } // namespace spreadsheet::detail

@@ -26,7 +26,8 @@ void CellStore::set(int column, int row, const QString& text) {
 
 void CellStore::finish() {
     if (ordered_) return;
-    std::stable_sort(cells_.begin(), cells_.end(), [](const Cell& a, const Cell& b) { return a.key < b.key; });
+    std::stable_sort(cells_.begin(), cells_.end(),
+                     [](const Cell& a, const Cell& b) { return a.key < b.key; });
     // Of the cells with one key the last given stands.
     auto out = cells_.begin();
     for (auto it = cells_.begin(); it != cells_.end(); ++it) {
@@ -41,7 +42,8 @@ void CellStore::finish() {
 QString CellStore::text(int column, int row) const {
     if (column < 0 || row < 1) return {};
     const quint64 k = key(column, row);
-    const auto it = std::lower_bound(cells_.begin(), cells_.end(), k, [](const Cell& c, quint64 v) { return c.key < v; });
+    const auto it =
+        std::lower_bound(cells_.begin(), cells_.end(), k, [](const Cell& c, quint64 v) { return c.key < v; });
     return it != cells_.end() && it->key == k ? it->text : QString();
 }
 
@@ -53,7 +55,7 @@ OpenResult failure(OpenResult::Status status, const QString& detail) {
 }
 
 QString numberText(double value) {
-    if (value == 0) return QStringLiteral("0");  // also -0
+    if (value == 0) return QStringLiteral("0"); // also -0
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
@@ -61,7 +63,8 @@ namespace {
 
 /// `value` as `width` digits at `out`.
 char16_t* putDigits(char16_t* out, int value, int width) {
-    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = char16_t(u'0' + value % 10);
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = char16_t(u'0' + value % 10);
     return out + width;
 }
 
@@ -106,7 +109,8 @@ bool parseTime(QStringView text, qsizetype pos, int* h, int* m, int* s) {
     *m = digits(text, pos + 3, 2);
     *s = 0;
     if (*h < 0 || *m < 0 || text.at(pos + 2) != u':') return false;
-    if (text.size() > pos + 5 && text.at(pos + 5) == u':' && (*s = digits(text, pos + 6, 2)) < 0) return false;
+    if (text.size() > pos + 5 && text.at(pos + 5) == u':' && (*s = digits(text, pos + 6, 2)) < 0)
+        return false;
     return *h < 24 && *m < 60 && *s < 60;
 }
 
@@ -125,9 +129,9 @@ QString serialDateText(double serial, DateSystem system) {
         if (d.year() > 9999) return numberText(serial);
         date = dateText(d);
     } else if (day == 0) {
-        return time();  // a time of day without a date
+        return time(); // a time of day without a date
     } else if (day == 60) {
-        date = QStringLiteral("1900.02.29");  // the day the 1900 system counts although it never was
+        date = QStringLiteral("1900.02.29"); // the day the 1900 system counts although it never was
     } else {
         // Day 1 is 1900-01-01; from day 61 on the non-existent 29th of February is counted too.
         date = dateText(QDate(1899, 12, day < 60 ? 31 : 30).addDays(day));
@@ -137,7 +141,8 @@ QString serialDateText(double serial, DateSystem system) {
 
 QString isoDateText(QStringView iso) {
     int h = 0, m = 0, s = 0;
-    if (iso.size() >= 5 && iso.at(2) == u':') return parseTime(iso, 0, &h, &m, &s) ? timeText(h, m, s) : QString();
+    if (iso.size() >= 5 && iso.at(2) == u':')
+        return parseTime(iso, 0, &h, &m, &s) ? timeText(h, m, s) : QString();
     const int year = digits(iso, 0, 4), month = digits(iso, 5, 2), day = digits(iso, 8, 2);
     if (year < 0 || month < 0 || day < 0 || iso.at(4) != u'-' || iso.at(7) != u'-') return {};
     const QDate date(year, month, day);

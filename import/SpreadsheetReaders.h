@@ -36,7 +36,9 @@ private:
 /// A reader over a filled CellStore.
 class StoredSheet : public Reader {
 public:
-    StoredSheet(Format format, CellStore cells) : format_(format), cells_(std::move(cells)) { cells_.finish(); }
+    StoredSheet(Format format, CellStore cells) : format_(format), cells_(std::move(cells)) {
+        cells_.finish();
+    }
     Format format() const override { return format_; }
     int rowCount() const override { return cells_.rowCount(); }
     QString cellText(int column, int row) const override { return cells_.text(column, row); }
@@ -52,8 +54,8 @@ QString numberText(double value);
 
 /// Which day a serial day number counts from.
 enum class DateSystem {
-    Excel1900,  ///< 1 = 1900-01-01, with the non-existent 1900-02-29 as day 60
-    Excel1904,  ///< 0 = 1904-01-01
+    Excel1900, ///< 1 = 1900-01-01, with the non-existent 1900-02-29 as day 60
+    Excel1904, ///< 0 = 1904-01-01
 };
 /// The text of a date serial as "yyyy.MM.dd", with " hh:mm:ss" when it has a time of day, a
 /// time of day alone as "hh:mm:ss"; the number's text when it is no date (negative, past 9999).

@@ -20,9 +20,9 @@ namespace {
 
 using Status = OpenResult::Status;
 
-constexpr qint64 kSmallPartCap = 16LL << 20;   // workbook, relationships, styles
-constexpr qint64 kLargePartCap = 256LL << 20;  // the worksheet and the shared strings
-constexpr int kMaxColumns = 16384;              // A..XFD
+constexpr qint64 kSmallPartCap = 16LL << 20;  // workbook, relationships, styles
+constexpr qint64 kLargePartCap = 256LL << 20; // the worksheet and the shared strings
+constexpr int kMaxColumns = 16384;            // A..XFD
 constexpr int kMaxRows = 1048576;
 
 /// Texts in the workbook's XML carry characters XML cannot hold as "_xHHHH_" ("_x000D_" for a
@@ -92,7 +92,8 @@ bool isDateFormat(QStringView code) {
 
 QString columnName(int column) {
     QString name;
-    for (int n = column + 1; n > 0; n = (n - 1) / 26) name.prepend(QChar(u'A' + (n - 1) % 26));
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        name.prepend(QChar(u'A' + (n - 1) % 26));
     return name;
 }
 
@@ -109,8 +110,10 @@ CellType cellType(QStringView t) {
 
 /// A number written as numberText writes it: "-"?, an integer part without leading zeros, a
 /// fraction without trailing zeros, at most 15 significant digits (a double holds every such
-/// decimal exactly enough to give it back as its shortest form), not "-0".
+/// decimal exactly enough to give it back as its shortest form), not "-0", short enough to be
+/// far from the smallest doubles.
 bool isShortestNumber(QStringView v) {
+    if (v.size() > 20) return false;
     qsizetype i = 0;
     if (i < v.size() && v.at(i) == u'-') ++i;
     const qsizetype intStart = i;
@@ -134,7 +137,9 @@ bool isShortestNumber(QStringView v) {
     return significant <= 15 && (nonZero || intStart == 0);
 }
 
-bool isBuiltInDateFormat(int id) { return (id >= 14 && id <= 22) || (id >= 45 && id <= 47); }
+bool isBuiltInDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
+}
 
 /// The attribute `name` whatever its namespace prefix.
 QStringView attribute(const QXmlStreamAttributes& attributes, QStringView name) {
@@ -150,6 +155,9 @@ public:
 
 private:
     bool readPart(const QString& name, qint64 cap, QByteArray* bytes);
+    /// Reads the part and hands its XML to `visit` (with the part's size); false, with the
+    /// reason, when the part is missing, too large or not well-formed.
+    template <typename Visit> bool parsePart(const QString& part, qint64 cap, Visit visit);
     bool fail(const QString& part, const QString& reason);
     bool xmlFailed(const QXmlStreamReader& xml, const QString& part);
     bool readWorkbook();
@@ -176,7 +184,8 @@ private:
 OpenResult XlsxWorkbook::read() {
     QString error;
     const QStringList names = ziparchive::entryNames(path_, &error);
-    if (names.isEmpty()) return failure(Status::WrongFormat, error.isEmpty() ? QStringLiteral("Üres ZIP archívum.") : error);
+    if (names.isEmpty())
+        return failure(Status::WrongFormat, error.isEmpty() ? QStringLiteral("Üres ZIP archívum.") : error);
     entries_ = QSet<QString>(names.begin(), names.end());
     if (!readWorkbook() || !readRelationships() || !readSharedStrings() || !readStyles() || !readSheet())
         return failure(Status::WrongFormat, error_);
@@ -198,16 +207,36 @@ bool XlsxWorkbook::readPart(const QString& name, qint64 cap, QByteArray* bytes) 
     return true;
 }
 
+template <typename Visit> bool XlsxWorkbook::parsePart(const QString& part, qint64 cap, Visit visit) {
+    QByteArray bytes;
+    if (!readPart(part, cap, &bytes)) return false;
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&device);
+    visit(xml, bytes.size());
+    return !xmlFailed(xml, part);
+}
+
 bool XlsxWorkbook::xmlFailed(const QXmlStreamReader& xml, const QString& part) {
     if (!xml.hasError()) return false;
     QString reason;
     switch (xml.error()) {
-    case QXmlStreamReader::CustomError: reason = xml.errorString(); break;
-    case QXmlStreamReader::PrematureEndOfDocumentError: reason = QStringLiteral("az XML idő előtt véget ér"); break;
-    case QXmlStreamReader::NotWellFormedError: reason = QStringLiteral("az XML szerkezete hibás"); break;
-    default: reason = QStringLiteral("hibás XML"); break;
+    case QXmlStreamReader::CustomError:
+        reason = xml.errorString();
+        break;
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        reason = QStringLiteral("az XML idő előtt véget ér");
+        break;
+    case QXmlStreamReader::NotWellFormedError:
+        reason = QStringLiteral("az XML szerkezete hibás");
+        break;
+    default:
+        reason = QStringLiteral("hibás XML");
+        break;
     }
-    fail(part, QStringLiteral("%1 (%2. sor, %3. oszlop)").arg(reason).arg(xml.lineNumber()).arg(xml.columnNumber()));
+    fail(
+        part,
+        QStringLiteral("%1 (%2. sor, %3. oszlop)").arg(reason).arg(xml.lineNumber()).arg(xml.columnNumber()));
     return true;
 }
 
@@ -218,26 +247,25 @@ QString XlsxWorkbook::target(const QString& relative) const {
 
 bool XlsxWorkbook::readWorkbook() {
     const QString part = QStringLiteral("xl/workbook.xml");
-    QByteArray bytes;
-    if (!readPart(part, kSmallPartCap, &bytes)) return false;
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
-    QXmlStreamReader xml(&device);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement()) continue;
-        if (xml.name() == u"workbookPr") {
-            const QXmlStreamAttributes attributes = xml.attributes();
-            const QStringView d = attribute(attributes, u"date1904");
-            date1904_ = d == u"1" || d == u"true";
-        } else if (xml.name() == u"sheet" && sheetRelation_.isEmpty()) {
-            // The relationship id ("r:id") is the one "id" attribute in a namespace.
-            for (const QXmlStreamAttribute& a : xml.attributes())
-                if (a.name() == u"id" && !a.namespaceUri().isEmpty()) sheetRelation_ = a.value().toString();
-            if (sheetRelation_.isEmpty()) xml.raiseError(QStringLiteral("a munkalap hivatkozása hiányzik"));
+    const bool read = parsePart(part, kSmallPartCap, [&](QXmlStreamReader& xml, qsizetype) {
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement()) continue;
+            if (xml.name() == u"workbookPr") {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QStringView d = attribute(attributes, u"date1904");
+                date1904_ = d == u"1" || d == u"true";
+            } else if (xml.name() == u"sheet" && sheetRelation_.isEmpty()) {
+                // The relationship id ("r:id") is the one "id" attribute in a namespace.
+                for (const QXmlStreamAttribute& a : xml.attributes())
+                    if (a.name() == u"id" && !a.namespaceUri().isEmpty())
+                        sheetRelation_ = a.value().toString();
+                if (sheetRelation_.isEmpty())
+                    xml.raiseError(QStringLiteral("a munkalap hivatkozása hiányzik"));
+            }
         }
-    }
-    if (xmlFailed(xml, part)) return false;
+    });
+    if (!read) return false;
     if (sheetRelation_.isEmpty()) return fail(part, QStringLiteral("a munkafüzetben nincs munkalap"));
     return true;
 }
@@ -248,51 +276,45 @@ bool XlsxWorkbook::readRelationships() {
         sheetPart_ = QStringLiteral("xl/worksheets/sheet1.xml");
         return true;
     }
-    QByteArray bytes;
-    if (!readPart(part, kSmallPartCap, &bytes)) return false;
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
-    QXmlStreamReader xml(&device);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement() || xml.name() != u"Relationship") continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        const QString to = target(attribute(attributes, u"Target").toString());
-        const QStringView type = attribute(attributes, u"Type");
-        if (attribute(attributes, u"Id") == sheetRelation_) {
-            if (attribute(attributes, u"TargetMode") == u"External") xml.raiseError(QStringLiteral("a munkalap külső állományban van"));
-            sheetPart_ = to;
-        } else if (type.endsWith(u"/sharedStrings")) {
-            stringsPart_ = to;
-        } else if (type.endsWith(u"/styles")) {
-            stylesPart_ = to;
+    const bool read = parsePart(part, kSmallPartCap, [&](QXmlStreamReader& xml, qsizetype) {
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement() || xml.name() != u"Relationship") continue;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const QString to = target(attribute(attributes, u"Target").toString());
+            const QStringView type = attribute(attributes, u"Type");
+            if (attribute(attributes, u"Id") == sheetRelation_) {
+                if (attribute(attributes, u"TargetMode") == u"External")
+                    xml.raiseError(QStringLiteral("a munkalap külső állományban van"));
+                sheetPart_ = to;
+            } else if (type.endsWith(u"/sharedStrings")) {
+                stringsPart_ = to;
+            } else if (type.endsWith(u"/styles")) {
+                stylesPart_ = to;
+            }
         }
-    }
-    if (xmlFailed(xml, part)) return false;
+    });
+    if (!read) return false;
     if (sheetPart_.isEmpty()) return fail(part, QStringLiteral("az első munkalap nem található"));
     return true;
 }
 
 bool XlsxWorkbook::readSharedStrings() {
-    if (!entries_.contains(stringsPart_)) return true;  // a workbook without texts, or with inline ones
-    QByteArray bytes;
-    if (!readPart(stringsPart_, kLargePartCap, &bytes)) return false;
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
-    QXmlStreamReader xml(&device);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (xml.name() == u"sst") {
-                bool ok = false;
-                const qsizetype count = attribute(xml.attributes(), u"uniqueCount").toInt(&ok);
-                if (ok && count > 0) strings_.reserve(size_t(qMin<qsizetype>(count, bytes.size() / 8)));
-            } else if (xml.name() == u"si") {
-                strings_.push_back(inlineText(xml));
+    if (!entries_.contains(stringsPart_)) return true; // a workbook without texts, or with inline ones
+    return parsePart(stringsPart_, kLargePartCap, [&](QXmlStreamReader& xml, qsizetype size) {
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                if (xml.name() == u"sst") {
+                    bool ok = false;
+                    const qsizetype count = attribute(xml.attributes(), u"uniqueCount").toInt(&ok);
+                    if (ok && count > 0) strings_.reserve(size_t(qMin<qsizetype>(count, size / 8)));
+                } else if (xml.name() == u"si") {
+                    strings_.push_back(inlineText(xml));
+                }
             }
         }
-    }
-    return !xmlFailed(xml, stringsPart_);
+    });
 }
 
 QString XlsxWorkbook::inlineText(QXmlStreamReader& xml) {
@@ -319,153 +341,152 @@ QString XlsxWorkbook::inlineText(QXmlStreamReader& xml) {
 
 bool XlsxWorkbook::readStyles() {
     if (!entries_.contains(stylesPart_)) return true;
-    QByteArray bytes;
-    if (!readPart(stylesPart_, kSmallPartCap, &bytes)) return false;
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
-    QXmlStreamReader xml(&device);
-    QSet<int> customDates;
-    bool inCellXfs = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (xml.name() == u"numFmt") {
-                bool ok = false;
-                const QXmlStreamAttributes attributes = xml.attributes();
-                const int id = attribute(attributes, u"numFmtId").toInt(&ok);
-                if (ok && isDateFormat(attribute(attributes, u"formatCode"))) customDates.insert(id);
-            } else if (xml.name() == u"cellXfs") {
-                inCellXfs = true;
-            } else if (inCellXfs && xml.name() == u"xf") {
-                bool ok = false;
-                const int id = attribute(xml.attributes(), u"numFmtId").toInt(&ok);
-                dateStyles_.push_back(ok && (customDates.contains(id) || isBuiltInDateFormat(id)));
+    return parsePart(stylesPart_, kSmallPartCap, [&](QXmlStreamReader& xml, qsizetype) {
+        QSet<int> customDates;
+        bool inCellXfs = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                if (xml.name() == u"numFmt") {
+                    bool ok = false;
+                    const QXmlStreamAttributes attributes = xml.attributes();
+                    const int id = attribute(attributes, u"numFmtId").toInt(&ok);
+                    if (ok && isDateFormat(attribute(attributes, u"formatCode"))) customDates.insert(id);
+                } else if (xml.name() == u"cellXfs") {
+                    inCellXfs = true;
+                } else if (inCellXfs && xml.name() == u"xf") {
+                    bool ok = false;
+                    const int id = attribute(xml.attributes(), u"numFmtId").toInt(&ok);
+                    dateStyles_.push_back(ok && (customDates.contains(id) || isBuiltInDateFormat(id)));
+                }
+            } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+                inCellXfs = false;
             }
-        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
-            inCellXfs = false;
         }
-    }
-    return !xmlFailed(xml, stylesPart_);
+    });
 }
 
 bool XlsxWorkbook::readSheet() {
-    QByteArray bytes;
-    if (!readPart(sheetPart_, kLargePartCap, &bytes)) return false;
-    cells_.reserve(qMin<qsizetype>(bytes.size() / 40, 1 << 22));
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
-    QXmlStreamReader xml(&device);
-    const DateSystem dates = date1904_ ? DateSystem::Excel1904 : DateSystem::Excel1900;
-    int row = 0, column = -1;
-    bool inSheetData = false;
-    const auto badReference = [&](int code, QStringView ref) {
-        xml.raiseError(code == 2 ? QStringLiteral("a(z) %1 cella a munkalap határán (XFD1048576) túl van").arg(ref)
-                                 : QStringLiteral("hibás cellahivatkozás: \"%1\"").arg(ref));
-    };
-    while (!xml.atEnd()) {
-        xml.readNext();
-        // The rest of the part is read for its well-formedness only.
-        if (xml.isEndElement() && xml.name() == u"sheetData") inSheetData = false;
-        if (!xml.isStartElement()) continue;
-        if (xml.name() == u"sheetData") {
-            inSheetData = true;
-            continue;
-        }
-        if (!inSheetData) continue;
-        if (xml.name() == u"row") {
-            const QXmlStreamAttributes attributes = xml.attributes();
-            const QStringView r = attribute(attributes, u"r");
-            bool ok = true;
-            const qint64 number = r.isEmpty() ? qint64(row) + 1 : r.toLongLong(&ok);
-            if (!ok || number < 1) {
-                xml.raiseError(QStringLiteral("hibás sorszám: \"%1\"").arg(r));
-            } else if (number > kMaxRows) {
-                xml.raiseError(QStringLiteral("a(z) %1. sor a munkalap határán (1048576) túl van").arg(number));
-            } else {
-                row = int(number);
-            }
-            column = -1;
-            continue;
-        }
-        if (xml.name() != u"c") continue;
-
-        bool styleOk = false;
-        int style = 0;
-        CellType type = CellType::Number;
-        {
-            // Read in place and let go before the reader moves on (a copy held would make it copy
-            // its buffer).
-            const QXmlStreamAttributes attributes = xml.attributes();
-            const QStringView ref = attribute(attributes, u"r");
-            type = cellType(attribute(attributes, u"t"));
-            style = attribute(attributes, u"s").toInt(&styleOk);
-            if (ref.isEmpty()) {
-                // A cell without its reference follows the one before it.
-                if (row == 0) row = 1;
-                if (++column >= kMaxColumns) {
-                    badReference(2, QStringLiteral("XFE%1").arg(row));
-                    break;
-                }
-            } else if (const int code = parseReference(ref, &column, &row)) {
-                badReference(code, ref);
-                break;
-            }
-        }
-        const auto cellName = [&] { return columnName(column) + QString::number(row); };
-        QString value;
-        bool inlineString = false;
-        while (!xml.atEnd() && !xml.hasError()) {
+    return parsePart(sheetPart_, kLargePartCap, [&](QXmlStreamReader& xml, qsizetype size) {
+        cells_.reserve(qMin<qsizetype>(size / 40, 1 << 22));
+        const DateSystem dates = date1904_ ? DateSystem::Excel1904 : DateSystem::Excel1900;
+        int row = 0, column = -1;
+        bool inSheetData = false;
+        const auto badReference = [&](int code, QStringView ref) {
+            xml.raiseError(
+                code == 2 ? QStringLiteral("a(z) %1 cella a munkalap határán (XFD1048576) túl van").arg(ref)
+                          : QStringLiteral("hibás cellahivatkozás: \"%1\"").arg(ref));
+        };
+        while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isEndElement()) break;  // </c>
+            // The rest of the part is read for its well-formedness only.
+            if (xml.isEndElement() && xml.name() == u"sheetData") inSheetData = false;
             if (!xml.isStartElement()) continue;
-            if (xml.name() == u"v") {
-                value = xml.readElementText();
-            } else if (xml.name() == u"is") {
-                value = inlineText(xml);
-                inlineString = true;
-            } else {
-                xml.skipCurrentElement();  // the formula and extensions
+            if (xml.name() == u"sheetData") {
+                inSheetData = true;
+                continue;
             }
-        }
-        if (xml.hasError()) break;
+            if (!inSheetData) continue;
+            if (xml.name() == u"row") {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QStringView r = attribute(attributes, u"r");
+                bool ok = true;
+                const qint64 number = r.isEmpty() ? qint64(row) + 1 : r.toLongLong(&ok);
+                if (!ok || number < 1) {
+                    xml.raiseError(QStringLiteral("hibás sorszám: \"%1\"").arg(r));
+                } else if (number > kMaxRows) {
+                    xml.raiseError(
+                        QStringLiteral("a(z) %1. sor a munkalap határán (1048576) túl van").arg(number));
+                } else {
+                    row = int(number);
+                }
+                column = -1;
+                continue;
+            }
+            if (xml.name() != u"c") continue;
 
-        QString text;
-        if (inlineString) {
-            text = value;
-        } else if (type == CellType::SharedString) {
-            bool ok = false;
-            const qint64 index = QStringView(value).trimmed().toLongLong(&ok);
-            if (!value.isEmpty() && (!ok || index < 0 || index >= qint64(strings_.size()))) {
-                xml.raiseError(QStringLiteral("a(z) %1 cella nem létező szövegre hivatkozik").arg(cellName()));
-                break;
-            }
-            if (ok) text = strings_[size_t(index)];
-        } else if (type == CellType::Text) {
-            text = decodeEscapes(value);
-        } else if (type == CellType::IsoDate) {
-            text = isoDateText(value);
-            if (text.isEmpty()) text = value;
-        } else if (!value.isEmpty()) {
-            const bool date = styleOk && style >= 0 && size_t(style) < dateStyles_.size() && dateStyles_[size_t(style)];
-            if (!date && isShortestNumber(value)) {
-                text = value;  // already as numberText would write it
-            } else {
-                bool ok = false;
-                const double number = QStringView(value).trimmed().toDouble(&ok);
-                if (!ok || !std::isfinite(number)) {
-                    xml.raiseError(QStringLiteral("a(z) %1 cellában hibás szám: \"%2\"").arg(cellName(), value));
+            bool styleOk = false;
+            int style = 0;
+            CellType type = CellType::Number;
+            {
+                // Read in place and let go before the reader moves on (a copy held would make it copy
+                // its buffer).
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QStringView ref = attribute(attributes, u"r");
+                type = cellType(attribute(attributes, u"t"));
+                style = attribute(attributes, u"s").toInt(&styleOk);
+                if (ref.isEmpty()) {
+                    // A cell without its reference follows the one before it.
+                    if (row == 0) row = 1;
+                    if (++column >= kMaxColumns) {
+                        badReference(2, QStringLiteral("XFE%1").arg(row));
+                        break;
+                    }
+                } else if (const int code = parseReference(ref, &column, &row)) {
+                    badReference(code, ref);
                     break;
                 }
-                text = date ? serialDateText(number, dates) : numberText(number);
             }
+            const auto cellName = [&] { return columnName(column) + QString::number(row); };
+            QString value;
+            bool inlineString = false;
+            while (!xml.atEnd() && !xml.hasError()) {
+                xml.readNext();
+                if (xml.isEndElement()) break; // </c>
+                if (!xml.isStartElement()) continue;
+                if (xml.name() == u"v") {
+                    value = xml.readElementText();
+                } else if (xml.name() == u"is") {
+                    value = inlineText(xml);
+                    inlineString = true;
+                } else {
+                    xml.skipCurrentElement(); // the formula and extensions
+                }
+            }
+            if (xml.hasError()) break;
+
+            QString text;
+            if (inlineString) {
+                text = value;
+            } else if (type == CellType::SharedString) {
+                bool ok = false;
+                const qint64 index = QStringView(value).trimmed().toLongLong(&ok);
+                if (!value.isEmpty() && (!ok || index < 0 || index >= qint64(strings_.size()))) {
+                    xml.raiseError(
+                        QStringLiteral("a(z) %1 cella nem létező szövegre hivatkozik").arg(cellName()));
+                    break;
+                }
+                if (ok) text = strings_[size_t(index)];
+            } else if (type == CellType::Text) {
+                text = decodeEscapes(value);
+            } else if (type == CellType::IsoDate) {
+                text = isoDateText(value);
+                if (text.isEmpty()) text = value;
+            } else if (!value.isEmpty()) {
+                const bool date =
+                    styleOk && style >= 0 && size_t(style) < dateStyles_.size() && dateStyles_[size_t(style)];
+                if (!date && isShortestNumber(value)) {
+                    text = value; // already as numberText would write it
+                } else {
+                    bool ok = false;
+                    const double number = QStringView(value).trimmed().toDouble(&ok);
+                    if (!ok || !std::isfinite(number)) {
+                        xml.raiseError(
+                            QStringLiteral("a(z) %1 cellában hibás szám: \"%2\"").arg(cellName(), value));
+                        break;
+                    }
+                    text = date ? serialDateText(number, dates) : numberText(number);
+                }
+            }
+            cells_.set(column, row, text);
         }
-        cells_.set(column, row, text);
-    }
-    return !xmlFailed(xml, sheetPart_);
+    });
 }
 
 } // namespace
 
-OpenResult openXlsx(const QString& path) { return XlsxWorkbook(path).read(); }
+OpenResult openXlsx(const QString& path) {
+    return XlsxWorkbook(path).read();
+}
 
 } // namespace spreadsheet::detail

@@ -19,7 +19,9 @@ using Status = spreadsheet::OpenResult::Status;
 
 namespace {
 
-QString fixture(const QString& name) { return QStringLiteral(BILVORA_SOURCE_DIR "/tests/fixtures/import/") + name; }
+QString fixture(const QString& name) {
+    return QStringLiteral(BILVORA_SOURCE_DIR "/tests/fixtures/import/") + name;
+}
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -41,7 +43,7 @@ const QStringList kArticleRows[] = {
 struct ArticlesCase {
     const char* file;
     Format format;
-    const char* g2;  // the date column as each file holds it
+    const char* g2; // the date column as each file holds it
 };
 
 class ArticleFiles : public ::testing::TestWithParam<ArticlesCase> {};
@@ -55,17 +57,19 @@ TEST_P(ArticleFiles, GiveTheSameTextsInEveryFormat) {
     EXPECT_EQ(r.reader->rowCount(), 7);
     for (int row = 1; row <= 7; ++row)
         for (int col = 0; col < 6; ++col)
-            EXPECT_EQ(r.reader->cellText(col, row), kArticleRows[row - 1][col]) << "column " << col << " row " << row;
+            EXPECT_EQ(r.reader->cellText(col, row), kArticleRows[row - 1][col])
+                << "column " << col << " row " << row;
     EXPECT_EQ(r.reader->cellText(6, 2), QString::fromUtf8(c.g2));
     EXPECT_EQ(r.reader->cellText(6, 3), QString());
-    EXPECT_EQ(r.reader->cellText(0, 8), QString());   // below the sheet
-    EXPECT_EQ(r.reader->cellText(-1, 1), QString());  // outside it
+    EXPECT_EQ(r.reader->cellText(0, 8), QString());  // below the sheet
+    EXPECT_EQ(r.reader->cellText(-1, 1), QString()); // outside it
     EXPECT_EQ(r.reader->cellText(0, 0), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ArticleFiles,
                          ::testing::Values(ArticlesCase{"articles-excel5.xls", Format::Excel5, "2026.12.17"},
-                                           ArticlesCase{"articles-excel97.xls", Format::Excel97, "2026.12.17"},
+                                           ArticlesCase{"articles-excel97.xls", Format::Excel97,
+                                                        "2026.12.17"},
                                            ArticlesCase{"articles.xlsx", Format::Xlsx, "2026.12.17"},
                                            ArticlesCase{"articles-utf8.csv", Format::Csv, "12/17/26"},
                                            ArticlesCase{"articles-cp1250.csv", Format::Csv, "12/17/26"}));
@@ -75,7 +79,8 @@ TEST(SpreadsheetReaders, AnEmptyRowStaysEmptyAndTheRowsAfterItAreRead) {
         SCOPED_TRACE(name);
         const auto r = spreadsheet::open(fixture(QString::fromLatin1(name)));
         ASSERT_EQ(r.status, Status::Ok) << r.detail.toStdString();
-        for (int col = 0; col < 7; ++col) EXPECT_EQ(r.reader->cellText(col, 2), QString());
+        for (int col = 0; col < 7; ++col)
+            EXPECT_EQ(r.reader->cellText(col, 2), QString());
         EXPECT_EQ(r.reader->cellText(0, 3), QStringLiteral("0009"));
         EXPECT_EQ(r.reader->cellText(2, 3), QStringLiteral("Harmadik sor"));
         EXPECT_EQ(r.reader->rowCount(), 3);
@@ -129,12 +134,56 @@ TEST(SpreadsheetReaders, AnExcel5WorkbookStreamWithoutItsContainerIsRead) {
     EXPECT_EQ(r.reader->rowCount(), 7);
 }
 
+QByteArray biffRecord(quint16 type, const QByteArray& data) {
+    QByteArray r;
+    for (quint16 v : {type, quint16(data.size())})
+        r.append(char(v & 0xFF)).append(char(v >> 8));
+    return r + data;
+}
+
+/// An Excel 5.0 workbook stream with one sheet holding "abc" in A1; `encrypted`: with the record
+/// of a password-protected workbook.
+QByteArray biff5Stream(bool encrypted) {
+    const QByteArray bofGlobals = biffRecord(0x0809, QByteArray::fromHex("0005050000000000"));
+    const QByteArray bofSheet = biffRecord(0x0809, QByteArray::fromHex("0005100000000000"));
+    const QByteArray eof = biffRecord(0x000A, {});
+    const QByteArray password =
+        encrypted ? biffRecord(0x002F, QByteArray::fromHex("12345678")) : QByteArray();
+    const QByteArray codePage = biffRecord(0x0042, QByteArray::fromHex("e204"));
+    const auto sheetList = [](int offset) {
+        QByteArray d = QByteArray::fromHex("00000000000006") + "Munka1";
+        for (int i = 0; i < 4; ++i)
+            d[i] = char((offset >> (8 * i)) & 0xFF);
+        return biffRecord(0x0085, d);
+    };
+    const int sheetOffset = int((bofGlobals + password + codePage + sheetList(0) + eof).size());
+    const QByteArray globals = bofGlobals + password + codePage + sheetList(sheetOffset) + eof;
+    const QByteArray sheet = bofSheet + biffRecord(0x0200, QByteArray::fromHex("00000100000001000000")) +
+                             biffRecord(0x0204, QByteArray::fromHex("000000000f000300") + "abc") + eof;
+    return globals + sheet;
+}
+
+TEST(SpreadsheetReaders, APasswordProtectedWorkbookIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writeBytes(dir.filePath("nyitott.xls"), biff5Stream(false));
+    writeBytes(dir.filePath("jelszavas.xls"), biff5Stream(true));
+    const auto open = spreadsheet::open(dir.filePath("nyitott.xls"));
+    ASSERT_EQ(open.status, Status::Ok) << open.detail.toStdString();
+    EXPECT_EQ(open.reader->cellText(0, 1), QStringLiteral("abc"));
+    const auto locked = spreadsheet::open(dir.filePath("jelszavas.xls"));
+    EXPECT_EQ(locked.status, Status::WrongFormat);
+    EXPECT_FALSE(locked.reader);
+    EXPECT_EQ(locked.detail, QStringLiteral("A munkafüzet jelszóval védett."));
+}
+
 TEST(SpreadsheetReaders, CsvDropsTheByteOrderMarkAndTheLineEndsAndKeepsQuotedValuesWhole) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("Árlista.CSV");  // the extension in capitals
-    writeBytes(path, QByteArray("\xEF\xBB\xBF") +
-                         QStringLiteral("Kód;Ár\r\nŐ1;\"12,5; kb\"\r\n\r\nX;1\r\n\"Két\nsor\";2\nY;3").toUtf8());
+    const QString path = dir.filePath("Árlista.CSV"); // the extension in capitals
+    writeBytes(path,
+               QByteArray("\xEF\xBB\xBF") +
+                   QStringLiteral("Kód;Ár\r\nŐ1;\"12,5; kb\"\r\n\r\nX;1\r\n\"Két\nsor\";2\nY;3").toUtf8());
     const auto r = spreadsheet::open(path);
     ASSERT_EQ(r.status, Status::Ok) << r.detail.toStdString();
     EXPECT_EQ(r.reader->format(), Format::Csv);
@@ -189,13 +238,17 @@ struct VariantCase {
     const char* name;
     std::function<void(Parts&)> change;
     Status status;
-    QMap<QString, QString> cells;  // "A1" -> text, for a workbook read
+    QMap<QString, QString> cells; // "A1" -> text, for a workbook read
     int rows;
-    const char* detailHolds;  // for a refused one
+    const char* detailHolds; // for a refused one
 };
 
-int column(const QString& ref) { return ref.at(0).unicode() - u'A'; }
-int row(const QString& ref) { return ref.mid(1).toInt(); }
+int column(const QString& ref) {
+    return ref.at(0).unicode() - u'A';
+}
+int row(const QString& ref) {
+    return ref.mid(1).toInt();
+}
 
 class XlsxVariants : public ::testing::TestWithParam<VariantCase> {};
 
@@ -222,49 +275,113 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         VariantCase{"InlineTextsAndCellsWithoutReferences",
                     [](Parts& p) {
-                        setSheetData(p, QStringLiteral(
-                                            "<row><c t=\"inlineStr\"><is><t>Kód_x000D_</t></is></c>"
-                                            "<c t=\"inlineStr\"><is><r><t xml:space=\"preserve\">Csavar </t></r><r><rPr><b/></rPr>"
-                                            "<t>M8</t></r><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></is></c><c t=\"s\"><v>13</v></c></row>"
-                                            "<row><c><v>3.0</v></c><c r=\"D2\"><v>1E6</v></c><c t=\"b\"><v>1</v></c>"
-                                            "<c t=\"e\"><v>#N/A</v></c><c t=\"str\"><f>A1</f><v>x</v></c></row>"
-                                            "<row r=\"5\"><c t=\"d\"><v>2026-12-17T08:30:00</v></c><c s=\"2\"><v>46373.5</v></c></row>"));
+                        setSheetData(
+                            p, QStringLiteral(
+                                   "<row><c t=\"inlineStr\"><is><t>Kód_x000D_</t></is></c>"
+                                   "<c t=\"inlineStr\"><is><r><t xml:space=\"preserve\">Csavar "
+                                   "</t></r><r><rPr><b/></rPr>"
+                                   "<t>M8</t></r><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></is></c><c "
+                                   "t=\"s\"><v>13</v></c></row>"
+                                   "<row><c><v>3.0</v></c><c r=\"D2\"><v>1E6</v></c><c t=\"b\"><v>1</v></c>"
+                                   "<c t=\"e\"><v>#N/A</v></c><c t=\"str\"><f>A1</f><v>x</v></c></row>"
+                                   "<row r=\"5\"><c t=\"d\"><v>2026-12-17T08:30:00</v></c><c "
+                                   "s=\"2\"><v>46373.5</v></c></row>"));
                     },
                     Status::Ok,
-                    {{"A1", "Kód\r"}, {"B1", "Csavar M8"}, {"C1", "Csavar; M8"}, {"A2", "3"}, {"D2", "1000000"}, {"E2", "1"},
-                     {"F2", "#N/A"}, {"G2", "x"}, {"A5", "2026.12.17 08:30:00"}, {"B5", "2026.12.17 12:00:00"}},
-                    5, ""},
+                    {{"A1", "Kód\r"},
+                     {"B1", "Csavar M8"},
+                     {"C1", "Csavar; M8"},
+                     {"A2", "3"},
+                     {"D2", "1000000"},
+                     {"E2", "1"},
+                     {"F2", "#N/A"},
+                     {"G2", "x"},
+                     {"A5", "2026.12.17 08:30:00"},
+                     {"B5", "2026.12.17 12:00:00"}},
+                    5,
+                    ""},
         VariantCase{"Date1904",
-                    [](Parts& p) { p[QStringLiteral("xl/workbook.xml")].replace("date1904=\"false\"", "date1904=\"true\""); },
-                    Status::Ok, {{"G2", "2030.12.18"}, {"D3", "12.5"}}, 7, ""},
+                    [](Parts& p) {
+                        p[QStringLiteral("xl/workbook.xml")].replace("date1904=\"false\"",
+                                                                     "date1904=\"true\"");
+                    },
+                    Status::Ok,
+                    {{"G2", "2030.12.18"}, {"D3", "12.5"}},
+                    7,
+                    ""},
         VariantCase{"ACellAtTheLastPlaceOfTheSheet",
-                    [](Parts& p) { setSheetData(p, QStringLiteral("<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>")); },
-                    Status::Ok, {{"A1", ""}}, 1048576, ""},
+                    [](Parts& p) {
+                        setSheetData(
+                            p, QStringLiteral("<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>"));
+                    },
+                    Status::Ok,
+                    {{"A1", ""}},
+                    1048576,
+                    ""},
         VariantCase{"ACellBeyondTheLastColumn",
-                    [](Parts& p) { setSheetData(p, QStringLiteral("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")); },
-                    Status::WrongFormat, {}, 0, "XFE1"},
-        VariantCase{"ARowBeyondTheLastRow",
-                    [](Parts& p) { setSheetData(p, QStringLiteral("<row r=\"1048577\"><c><v>1</v></c></row>")); },
-                    Status::WrongFormat, {}, 0, "1048577"},
-        VariantCase{"AMalformedReference",
-                    [](Parts& p) { setSheetData(p, QStringLiteral("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>")); },
-                    Status::WrongFormat, {}, 0, "1A"},
+                    [](Parts& p) {
+                        setSheetData(p, QStringLiteral("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"));
+                    },
+                    Status::WrongFormat,
+                    {},
+                    0,
+                    "XFE1"},
+        VariantCase{
+            "ARowBeyondTheLastRow",
+            [](Parts& p) { setSheetData(p, QStringLiteral("<row r=\"1048577\"><c><v>1</v></c></row>")); },
+            Status::WrongFormat,
+            {},
+            0,
+            "1048577"},
+        VariantCase{
+            "AMalformedReference",
+            [](Parts& p) { setSheetData(p, QStringLiteral("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>")); },
+            Status::WrongFormat,
+            {},
+            0,
+            "1A"},
         VariantCase{"MalformedSheetXml",
                     [](Parts& p) {
                         QByteArray& s = p[QStringLiteral("xl/worksheets/sheet1.xml")];
                         s.replace("</row>", "</rox>");
                     },
-                    Status::WrongFormat, {}, 0, "xl/worksheets/sheet1.xml: az XML szerkezete hibás"},
+                    Status::WrongFormat,
+                    {},
+                    0,
+                    "xl/worksheets/sheet1.xml: az XML szerkezete hibás"},
         VariantCase{"ASheetCutShort",
                     [](Parts& p) { p[QStringLiteral("xl/worksheets/sheet1.xml")].chop(200); },
-                    Status::WrongFormat, {}, 0, "idő előtt véget ér"},
+                    Status::WrongFormat,
+                    {},
+                    0,
+                    "idő előtt véget ér"},
         VariantCase{"AStringIndexBeyondTheSharedStrings",
-                    [](Parts& p) { setSheetData(p, QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>26</v></c></row>")); },
-                    Status::WrongFormat, {}, 0, "A1"},
-        VariantCase{"WithoutItsSheet", [](Parts& p) { p.remove(QStringLiteral("xl/worksheets/sheet1.xml")); },
-                    Status::WrongFormat, {}, 0, "xl/worksheets/sheet1.xml"},
-        VariantCase{"WithoutItsWorkbook", [](Parts& p) { p.remove(QStringLiteral("xl/workbook.xml")); },
-                    Status::WrongFormat, {}, 0, "xl/workbook.xml"}),
+                    [](Parts& p) {
+                        setSheetData(p,
+                                     QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>26</v></c></row>"));
+                    },
+                    Status::WrongFormat,
+                    {},
+                    0,
+                    "A1"},
+        VariantCase{"AStylesPartBeyondItsSizeCap",
+                    [](Parts& p) { p[QStringLiteral("xl/styles.xml")].append(QByteArray(17 << 20, ' ')); },
+                    Status::WrongFormat,
+                    {},
+                    0,
+                    "xl/styles.xml: túl nagy"},
+        VariantCase{"WithoutItsSheet",
+                    [](Parts& p) { p.remove(QStringLiteral("xl/worksheets/sheet1.xml")); },
+                    Status::WrongFormat,
+                    {},
+                    0,
+                    "xl/worksheets/sheet1.xml"},
+        VariantCase{"WithoutItsWorkbook",
+                    [](Parts& p) { p.remove(QStringLiteral("xl/workbook.xml")); },
+                    Status::WrongFormat,
+                    {},
+                    0,
+                    "xl/workbook.xml"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpreadsheetTexts, NumbersAndDates) {
@@ -272,25 +389,40 @@ TEST(SpreadsheetTexts, NumbersAndDates) {
     const struct {
         double value;
         const char* text;
-    } numbers[] = {{12.5, "12.5"},   {1000000, "1000000"}, {0.1, "0.1"},         {-0.0, "0"},
-                   {899.9, "899.9"}, {1e-7, "0.0000001"},  {-3.25, "-3.25"},     {1e21, "1000000000000000000000"},
+    } numbers[] = {{12.5, "12.5"},
+                   {1000000, "1000000"},
+                   {0.1, "0.1"},
+                   {-0.0, "0"},
+                   {899.9, "899.9"},
+                   {1e-7, "0.0000001"},
+                   {-3.25, "-3.25"},
+                   {1e21, "1000000000000000000000"},
                    {1.0 / 3, "0.3333333333333333"}};
-    for (const auto& n : numbers) EXPECT_EQ(numberText(n.value), QString::fromLatin1(n.text)) << n.text;
+    for (const auto& n : numbers)
+        EXPECT_EQ(numberText(n.value), QString::fromLatin1(n.text)) << n.text;
 
     const struct {
         double serial;
         DateSystem system;
         const char* text;
     } dates[] = {
-        {1, DateSystem::Excel1900, "1900.01.01"},         {59, DateSystem::Excel1900, "1900.02.28"},
-        {60, DateSystem::Excel1900, "1900.02.29"},        {61, DateSystem::Excel1900, "1900.03.01"},
-        {46373, DateSystem::Excel1900, "2026.12.17"},     {46373.75, DateSystem::Excel1900, "2026.12.17 18:00:00"},
-        {0.5, DateSystem::Excel1900, "12:00:00"},         {46373.999999999, DateSystem::Excel1900, "2026.12.18"},
-        {0, DateSystem::Excel1904, "1904.01.01"},         {44911, DateSystem::Excel1904, "2026.12.17"},
-        {2958465, DateSystem::Excel1900, "9999.12.31"},   {2958466, DateSystem::Excel1900, "2958466"},
-        {-1, DateSystem::Excel1900, "-1"},              {2958465, DateSystem::Excel1904, "2958465"},
+        {1, DateSystem::Excel1900, "1900.01.01"},
+        {59, DateSystem::Excel1900, "1900.02.28"},
+        {60, DateSystem::Excel1900, "1900.02.29"},
+        {61, DateSystem::Excel1900, "1900.03.01"},
+        {46373, DateSystem::Excel1900, "2026.12.17"},
+        {46373.75, DateSystem::Excel1900, "2026.12.17 18:00:00"},
+        {0.5, DateSystem::Excel1900, "12:00:00"},
+        {46373.999999999, DateSystem::Excel1900, "2026.12.18"},
+        {0, DateSystem::Excel1904, "1904.01.01"},
+        {44911, DateSystem::Excel1904, "2026.12.17"},
+        {2958465, DateSystem::Excel1900, "9999.12.31"},
+        {2958466, DateSystem::Excel1900, "2958466"},
+        {-1, DateSystem::Excel1900, "-1"},
+        {2958465, DateSystem::Excel1904, "2958465"},
     };
-    for (const auto& d : dates) EXPECT_EQ(serialDateText(d.serial, d.system), QString::fromLatin1(d.text)) << d.text;
+    for (const auto& d : dates)
+        EXPECT_EQ(serialDateText(d.serial, d.system), QString::fromLatin1(d.text)) << d.text;
 
     EXPECT_EQ(isoDateText(u"2026-12-17"), QStringLiteral("2026.12.17"));
     EXPECT_EQ(isoDateText(u"2026-12-17 00:00:00"), QStringLiteral("2026.12.17"));
