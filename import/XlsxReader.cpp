@@ -409,8 +409,7 @@ bool XlsxWorkbook::readSheet() {
             int style = 0;
             CellType type = CellType::Number;
             {
-                // Read in place and let go before the reader moves on (a copy held would make it copy
-                // its buffer).
+                // Read in place, let go before the reader moves on.
                 const QXmlStreamAttributes attributes = xml.attributes();
                 const QStringView ref = attribute(attributes, u"r");
                 type = cellType(attribute(attributes, u"t"));
