@@ -166,9 +166,9 @@ QByteArray biff5Stream(bool encrypted) {
 TEST(SpreadsheetReaders, APasswordProtectedWorkbookIsRefused) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    writeBytes(dir.filePath("nyitott.xls"), biff5Stream(false));
+    writeBytes(dir.filePath("régi árlista.xls"), biff5Stream(false));
     writeBytes(dir.filePath("jelszavas.xls"), biff5Stream(true));
-    const auto open = spreadsheet::open(dir.filePath("nyitott.xls"));
+    const auto open = spreadsheet::open(dir.filePath("régi árlista.xls"));
     ASSERT_EQ(open.status, Status::Ok) << open.detail.toStdString();
     EXPECT_EQ(open.reader->cellText(0, 1), QStringLiteral("abc"));
     const auto locked = spreadsheet::open(dir.filePath("jelszavas.xls"));
@@ -299,6 +299,34 @@ INSTANTIATE_TEST_SUITE_P(
                      {"A5", "2026.12.17 08:30:00"},
                      {"B5", "2026.12.17 12:00:00"}},
                     5,
+                    ""},
+        VariantCase{"DatesByTheirNumberFormats",
+                    [](Parts& p) {
+                        QByteArray& styles = p[QStringLiteral("xl/styles.xml")];
+                        styles.replace("</numFmts>",
+                                       "<numFmt numFmtId=\"167\" formatCode=\"[Red]#,##0.00\"/>"
+                                       "<numFmt numFmtId=\"168\" formatCode=\"0&quot; db&quot;\"/>"
+                                       "<numFmt numFmtId=\"169\" formatCode=\"[$-40E]yyyy\\. mmmm d\\.\"/>"
+                                       "</numFmts>");
+                        styles.replace("</cellXfs>",
+                                       "<xf numFmtId=\"14\"/><xf numFmtId=\"167\"/><xf numFmtId=\"168\"/>"
+                                       "<xf numFmtId=\"169\"/><xf numFmtId=\"2\"/></cellXfs>");
+                        setSheetData(
+                            p,
+                            QStringLiteral(
+                                "<row r=\"1\"><c r=\"A1\" s=\"3\"><v>46373</v></c>"
+                                "<c r=\"B1\" s=\"4\"><v>12.5</v></c><c r=\"C1\" s=\"5\"><v>3</v></c>"
+                                "<c r=\"D1\" s=\"6\"><v>46373.25</v></c><c r=\"E1\" s=\"7\"><v>46373</v></c>"
+                                "<c r=\"F1\" s=\"99\"><v>46373</v></c></row>"));
+                    },
+                    Status::Ok,
+                    {{"A1", "2026.12.17"},
+                     {"B1", "12.5"},
+                     {"C1", "3"},
+                     {"D1", "2026.12.17 06:00:00"},
+                     {"E1", "46373"},
+                     {"F1", "46373"}},
+                    1,
                     ""},
         VariantCase{"Date1904",
                     [](Parts& p) {
