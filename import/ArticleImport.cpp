@@ -151,7 +151,7 @@ QString checkRow(Row& row, const QHash<QString, int>& widths) {
     for (const Text& t : texts) {
         const auto width = widths.constFind(QLatin1String(t.column));
         if (width == widths.cend() || t.value->size() <= *width || characters(*t.value) <= *width) continue;
-        const QString message = kCannot + QLatin1String(t.name) +
+        const QString message = kCannot + QString::fromUtf8(t.name) +
                                 QStringLiteral(" hosszabb %1 karakternél!\r\n\r\n").arg(*width);
         if (t.value == &row.code) return message + rowText(row);
         if (t.value == &row.description) return message + rowText(row, {row.description});
@@ -332,7 +332,7 @@ void write(TUniSQLDatabase& db, const QList<Row>& rows, const Settings& s, Outco
 
     sqlrun::exec(db, QStringLiteral("drop temporary table if exists ") + kCodeTable);
     sqlrun::exec(db, QStringLiteral("create temporary table ") + kCodeTable +
-                         QStringLiteral(" (SOR integer not null primary key, LETEZIK tinyint not null default 0, "
+                         QStringLiteral(" (SOR integer not null default 0 primary key, LETEZIK tinyint not null default 0, "
                                         "key (CIKKSZ)) select CIKKSZ from CIKK where 1 = 0"));
     CodeTableGuard guard{db};
 
