@@ -350,6 +350,8 @@ TEST_F(ImportTest, TheCommandLineImportsWithTheSavedSettings) {
          {Case{{QStringLiteral("--import-articles"), kFixtures + QStringLiteral("price-row7.xlsx")}, 1,
                QStringLiteral("HIBA! ") + QString(kRow7).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
           Case{{QStringLiteral("--import-articles")}, 2, QStringLiteral("Használat: Bilvora --import-articles")},
+          Case{{QStringLiteral("--import-articles"), QStringLiteral("--overwrite")}, 2,
+               QStringLiteral("Hiányzik az import állomány neve.")},
           Case{{QStringLiteral("--import-articles"), kFixtures + QStringLiteral("articles.xlsx"), QStringLiteral("--felulir")},
                2, QStringLiteral("Hibás paraméter: --felulir")}}) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
