@@ -295,6 +295,25 @@ TEST_F(ImportTest, PostingRulesAreWrittenWithTheArticles) {
     EXPECT_EQ(stored, expected);
 }
 
+TEST_F(ImportTest, ADatabaseWithoutRuleTableImportsAndGetsOneWhenRulesAreAsked) {
+    for (const bool posting : {false, true}) {
+        SCOPED_TRACE(posting);
+        tdb.exec(QStringLiteral("delete from CIKK; drop table if exists KONTSZAB"));
+        settings = Settings{};
+        settings.overwrite = true;
+        if (posting) setPosting();
+        const Outcome o = import(QStringLiteral("articles-utf8.csv"));
+        ASSERT_EQ(o.status, Outcome::Status::Done) << o.message.toStdString();
+        EXPECT_EQ(articles(), kSixArticles);
+        EXPECT_EQ(tdb.scalar(QStringLiteral("select count(*) from information_schema.TABLES where TABLE_SCHEMA = "
+                                            "database() and upper(TABLE_NAME) = 'KONTSZAB'")),
+                  posting ? QStringLiteral("1") : QStringLiteral("0"));
+        if (posting) {
+            EXPECT_EQ(tdb.scalar(QStringLiteral("select count(*) from KONTSZAB")), QStringLiteral("6"));
+        }
+    }
+}
+
 TEST_F(ImportTest, AFailureHalfWayLeavesEverythingAsItWas) {
     addTieredArticle(QStringLiteral("0001"));
     addTieredArticle(QStringLiteral("0002"));
