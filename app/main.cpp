@@ -15,6 +15,7 @@
 #include "StartUp.h"
 #include "TNetTbl.h"
 #include "TFoKepernyo.h"
+#include "TFormCikkImport.h"
 #include "TFormServerProblem.h"
 #include "Translation.h"
 #include "TFormServerSettings.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
         setAppContext(&r);
         printcommands::installInvoiceHooks();
         cashdeskscreens::installExportHook();
+        TFormCikkImport::installBrowserHook();
         TFoKepernyo w(r);
         mainWindow = &w;
         w.show();
