@@ -2,6 +2,7 @@
 #include "CashDeskScreens.h"
 #include "DatabaseError.h"
 #include "EventPump.h"
+#include "ImportCommand.h"
 #include "Launcher.h"
 #include "LocalServer.h"
 #include "PdfExport.h"
@@ -75,6 +76,19 @@ int main(int argc, char** argv) {
             QCoreApplication core(argc, argv);
             QCoreApplication::setApplicationName(QStringLiteral("Bilvora"));
             const reports::CommandResult r = reports::runReportCommand(arguments, programFolder());
+            if (!r.message.isEmpty()) std::fprintf(stderr, "%s\n", r.message.toLocal8Bit().constData());
+            return r.status;
+        }
+    }
+
+    // "--import-articles FILE [--overwrite]": the article import without any window (price lists by script).
+    {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+        if (articleimport::isImportCommand(arguments)) {
+            QCoreApplication core(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("Bilvora"));
+            const articleimport::CommandResult r = articleimport::runImportCommand(arguments, programFolder());
             if (!r.message.isEmpty()) std::fprintf(stderr, "%s\n", r.message.toLocal8Bit().constData());
             return r.status;
         }

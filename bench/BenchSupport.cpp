@@ -4,6 +4,7 @@
 #include "MysqlBinding.h"
 #include "TUniSQLQuery.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -622,6 +623,13 @@ void fillInvoiceHeaders(MYSQL* h, int rows) {
             sql.clear();
         }
     }
+}
+
+double seconds(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e9;
 }
 
 } // namespace bench

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +126,9 @@ Digest digestFloor(MYSQL* h, const std::string& table);
 /// QSqlQuery, forward only, value(i) converted by the column's kind.
 Touch readQt(QSqlDatabase& db, const std::string& table);
 Digest digestQt(QSqlDatabase& db, const std::string& table);
+
+/// The seconds `f` takes to run.
+double seconds(const std::function<void()>& f);
 
 /// Prints "name: value" lines in one aligned block.
 void printLine(const std::string& label, const std::string& value);

@@ -31,12 +31,7 @@ void exec(TUniSQLDatabase& db, const QString& sql) {
     q.ExecSQL();
 }
 
-double seconds(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e9;
-}
+using bench::seconds;
 
 void shell(const QString& script) {
     QProcess p;

@@ -26,12 +26,7 @@
 
 namespace {
 
-double seconds(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e9;
-}
+using bench::seconds;
 
 using sqlrun::exec;
 

@@ -23,6 +23,7 @@
 #   report: rows=100000 ratio=R   (the invoice list's report data file against the bare loop)
 #   listerv: rows=100000 pages=N first_page_ms=M bytes_per_element=B   (the previewer's rendering)
 #   dbkarban: rows=100000 export_ratio=R1 import_ratio=R2   (CSV transfer against the client)
+#   import: rows=10000 xlsx_ratio=R1 csv_ratio=R2   (the article import against the bare insert loop)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -119,6 +120,11 @@ if [ -x "$bin/bench_dbkarban" ]; then
   echo "== dbkarban CSV transfer =="
   "$bin/bench_dbkarban" | tee "$work/dbkarban.out" || rc=$?
 fi
+if [ -x "$bin/bench_import" ]; then
+  echo
+  echo "== article import =="
+  "$bin/bench_import" | tee "$work/import.out" || rc=$?
+fi
 echo
 echo "== summary =="
 grep -E '^(read|posting): ' "$work/speed.out" || echo "read: trimmed_ratio=n/a warm_ratio=n/a qt_ratio=n/a
@@ -135,4 +141,5 @@ grep -E '^report: ' "$work/report.out" 2>/dev/null || echo "report: rows=100000 
 grep -E '^listerv: ' "$work/listerv.out" 2>/dev/null ||
   echo "listerv: rows=100000 pages=n/a first_page_ms=n/a bytes_per_element=n/a"
 grep -E '^dbkarban: ' "$work/dbkarban.out" 2>/dev/null || echo "dbkarban: rows=100000 export_ratio=n/a import_ratio=n/a"
+grep -E '^import: ' "$work/import.out" 2>/dev/null || echo "import: rows=10000 xlsx_ratio=n/a csv_ratio=n/a"
 exit $rc
