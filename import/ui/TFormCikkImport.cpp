@@ -208,7 +208,7 @@ bool TFormCikkImport::runImport() {
     // Settings that cannot be saved are said, but do not keep the user from importing.
     QString writeError;
     if (!articleimport::writeSettings(settingsPath_, s, &writeError))
-        prompt::error(kError, writeError.isEmpty() ? settingsPath_ : writeError);
+        prompt::error(kError, writeError.contains(settingsPath_) ? writeError : settingsPath_ + QStringLiteral(": ") + writeError);
 
     articleimport::Outcome outcome;
     try {

@@ -89,10 +89,10 @@ TEST_F(ImportWindowTest, OpensWithTheSavedSettingsOrTheDefaults) {
     // The two groups follow the posting box; every caption can be translated.
     TFormCikkImport w;
     w.show();
-    QTest::mouseClick(w.postingBox(), Qt::LeftButton);
+    w.postingBox()->click();
     EXPECT_TRUE(w.postingBox()->isChecked());
     EXPECT_TRUE(w.group(true).box->isEnabled() && w.group(false).box->isEnabled());
-    QTest::mouseClick(w.postingBox(), Qt::LeftButton);
+    w.postingBox()->click();
     EXPECT_FALSE(w.group(true).box->isEnabled() || w.group(false).box->isEnabled());
     EXPECT_TRUE(windowtreatment::untranslatable(&w).isEmpty());
 }
@@ -163,7 +163,7 @@ TEST_F(ImportWindowTest, ARefusedFileKeepsTheWindowForTheFixedOne) {
     w.group(true).journal->clear();
     QTest::keyClicks(w.group(true).journal, QStringLiteral("kp"));
     EXPECT_EQ(w.group(true).journal->text(), QStringLiteral("KP"));
-    QTest::mouseClick(w.perLineBox(), Qt::LeftButton);
+    w.perLineBox()->click();
 
     clickOk(w);
     ASSERT_EQ(prompts.asked.size(), 1);
@@ -192,6 +192,21 @@ TEST_F(ImportWindowTest, ARefusedFileKeepsTheWindowForTheFixedOne) {
     for (const QString& k : keys) values << saved(k.toLatin1().constData());
     EXPECT_EQ(values, (QStringList{fixture("articles.xlsx"), "I", "1", "I", "KP", "1", "912", "0"}));
     EXPECT_EQ(IniFile(blvIni()).readString(QStringLiteral("INI"), QStringLiteral("CEGNEV")), QStringLiteral("Próba Kft."));
+}
+
+TEST_F(ImportWindowTest, SettingsThatCannotBeSavedDoNotStopTheImport) {
+    // No BLV.INI in the company folder, and in the program folder a folder of that name.
+    ASSERT_TRUE(QDir(ctx.programFolder).mkdir(QStringLiteral("BLV.INI")));
+    TFormCikkImport w;
+    w.show();
+    w.fileEdit()->setText(fixture("articles-cp1250.csv"));
+    clickOk(w);
+    ASSERT_EQ(prompts.asked.size(), 2);
+    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("HIBA!"));
+    EXPECT_TRUE(prompts.asked[0].text.contains(QStringLiteral("BLV.INI"))) << prompts.asked[0].text.toStdString();
+    EXPECT_EQ(prompts.asked[1].caption, QStringLiteral("ÜZENET"));
+    EXPECT_EQ(articleCount(), 6);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(ImportWindowTest, TheArticleBrowserImportsAndShowsTheNewArticles) {
