@@ -95,6 +95,10 @@ TEST_F(ImportWindowTest, OpensWithTheSavedSettingsOrTheDefaults) {
     w.postingBox()->click();
     EXPECT_FALSE(w.group(true).box->isEnabled() || w.group(false).box->isEnabled());
     EXPECT_TRUE(windowtreatment::untranslatable(&w).isEmpty());
+    // F1 opens the guide's chapter on the import, on the rounding boxes the rounding chapter.
+    EXPECT_EQ(windowtreatment::helpTopicOf(w.fileEdit()), QStringLiteral("cikkimport"));
+    EXPECT_EQ(windowtreatment::helpTopicOf(w.group(false).mode), QStringLiteral("cikkimport"));
+    EXPECT_EQ(windowtreatment::helpTopicOf(w.perLineBox()), QStringLiteral("2010"));
 }
 
 TEST_F(ImportWindowTest, IncompleteFieldsAreNamedAndNothingIsWritten) {
