@@ -315,8 +315,9 @@ Plan plan(TUniSQLDatabase& db, const QList<Row>& rows, bool overwrite) {
     for (const Group& g : std::as_const(groups)) {
         if (g.existed) ++p.existingCodes;
         else ++p.added;
-        // Row by row, the first row of a new code inserts it and every later row finds it
-        // existing: skipped without overwriting, replacing it (the last row wins) with.
+        // Row by row, the first row of a new code inserts it and every later row of the code
+        // finds it existing: without overwriting such a row is skipped, with overwriting it
+        // replaces the article, so the last row wins.
         if (overwrite) write[g.last] = true;
         else if (!g.existed) write[g.first] = true;
     }

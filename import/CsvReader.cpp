@@ -26,8 +26,16 @@ OpenResult openCsv(const QString& path) {
     int row = 0;
     qsizetype pos = 0;
     while (pos < text.size()) {
-        qsizetype end = text.indexOf(u'\n', pos);
-        if (end < 0) end = text.size();
+        // A quoted value runs on to its closing quote across line ends (a text with line breaks,
+        // as spreadsheet programs write it), as the CSV component reads its files.
+        qsizetype end = pos;
+        qsizetype quotes = 0;
+        do {
+            const qsizetype from = end;
+            end = text.indexOf(u'\n', from == pos ? pos : from + 1);
+            if (end < 0) end = text.size();
+            quotes += QStringView(text).sliced(from, end - from).count(u'"');
+        } while (quotes % 2 != 0 && end < text.size());
         const qsizetype next = end + 1;
         if (end > pos && text.at(end - 1) == u'\r') --end;
         ++row;

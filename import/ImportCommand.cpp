@@ -29,16 +29,20 @@ CommandResult runImportCommand(const QStringList& arguments, const QString& prog
     bool overwrite = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
-        if (a == kCommand && !haveFile && i + 1 < arguments.size() && !arguments.at(i + 1).trimmed().isEmpty()) {
-            file = arguments.at(++i);
+        if (a == kCommand && !haveFile) {
+            // The file follows the command word ("./--name" for a file whose name begins with "--").
+            const QString next = arguments.value(i + 1);
+            if (next.trimmed().isEmpty() || next.startsWith(QStringLiteral("--")))
+                return {2, QStringLiteral("Hiányzik az import állomány neve.\n") + usage()};
+            file = next;
             haveFile = true;
+            ++i;
         } else if (a == kOverwrite && !overwrite) {
             overwrite = true;
         } else {
             return {2, QStringLiteral("Hibás paraméter: ") + a + QLatin1Char('\n') + usage()};
         }
     }
-    if (!haveFile) return {2, QStringLiteral("Hiányzik az import állomány neve.\n") + usage()};
     // The start-up makes the program folder the working directory: the name is taken before.
     file = QFileInfo(file).absoluteFilePath();
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -17,13 +18,31 @@ namespace detail {
 
 void CellStore::set(int column, int row, const QString& text) {
     if (text.isEmpty()) return;
-    cells_.insert(key(column, row), text);
+    const quint64 k = key(column, row);
+    if (!cells_.empty() && k <= cells_.back().key) ordered_ = false;
+    cells_.push_back({k, text});
     if (row > lastRow_) lastRow_ = row;
+}
+
+void CellStore::finish() {
+    if (ordered_) return;
+    std::stable_sort(cells_.begin(), cells_.end(), [](const Cell& a, const Cell& b) { return a.key < b.key; });
+    // Of the cells with one key the last given stands.
+    auto out = cells_.begin();
+    for (auto it = cells_.begin(); it != cells_.end(); ++it) {
+        if (std::next(it) != cells_.end() && std::next(it)->key == it->key) continue;
+        if (out != it) *out = std::move(*it);
+        ++out;
+    }
+    cells_.erase(out, cells_.end());
+    ordered_ = true;
 }
 
 QString CellStore::text(int column, int row) const {
     if (column < 0 || row < 1) return {};
-    return cells_.value(key(column, row));
+    const quint64 k = key(column, row);
+    const auto it = std::lower_bound(cells_.begin(), cells_.end(), k, [](const Cell& c, quint64 v) { return c.key < v; });
+    return it != cells_.end() && it->key == k ? it->text : QString();
 }
 
 OpenResult failure(OpenResult::Status status, const QString& detail) {
@@ -40,12 +59,32 @@ QString numberText(double value) {
 
 namespace {
 
+/// `value` as `width` digits at `out`.
+char16_t* putDigits(char16_t* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = char16_t(u'0' + value % 10);
+    return out + width;
+}
+
 QString dateText(const QDate& date) {
-    return QString::asprintf("%04d.%02d.%02d", date.year(), date.month(), date.day());
+    QString text(10, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(text.data());
+    p = putDigits(p, date.year(), 4);
+    *p++ = u'.';
+    p = putDigits(p, date.month(), 2);
+    *p++ = u'.';
+    putDigits(p, date.day(), 2);
+    return text;
 }
 
 QString timeText(int hours, int minutes, int seconds) {
-    return QString::asprintf("%02d:%02d:%02d", hours, minutes, seconds);
+    QString text(8, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(text.data());
+    p = putDigits(p, hours, 2);
+    *p++ = u':';
+    p = putDigits(p, minutes, 2);
+    *p++ = u':';
+    putDigits(p, seconds, 2);
+    return text;
 }
 
 /// The digits of `text` from `pos`, exactly `count` of them; -1 when any is not a digit.
@@ -79,19 +118,21 @@ QString serialDateText(double serial, DateSystem system) {
     const qint64 totalSeconds = std::llround(serial * 86400.0);
     const qint64 day = totalSeconds / 86400;
     const int secondOfDay = int(totalSeconds % 86400);
-    const QString time = timeText(secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
+    const auto time = [&] { return timeText(secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60); };
     QString date;
     if (system == DateSystem::Excel1904) {
-        date = dateText(QDate(1904, 1, 1).addDays(day));
+        const QDate d = QDate(1904, 1, 1).addDays(day);
+        if (d.year() > 9999) return numberText(serial);
+        date = dateText(d);
     } else if (day == 0) {
-        return time;  // a time of day without a date
+        return time();  // a time of day without a date
     } else if (day == 60) {
         date = QStringLiteral("1900.02.29");  // the day the 1900 system counts although it never was
     } else {
         // Day 1 is 1900-01-01; from day 61 on the non-existent 29th of February is counted too.
         date = dateText(QDate(1899, 12, day < 60 ? 31 : 30).addDays(day));
     }
-    return secondOfDay == 0 ? date : date + u' ' + time;
+    return secondOfDay == 0 ? date : date + u' ' + time();
 }
 
 QString isoDateText(QStringView iso) {

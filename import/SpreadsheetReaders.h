@@ -3,31 +3,40 @@
 // of numbers and dates, and the readers' entry points behind spreadsheet::open.
 #include "Spreadsheet.h"
 
-#include <QHash>
 #include <QString>
+
+#include <vector>
 
 namespace spreadsheet::detail {
 
 /// Cell texts of one sheet by column and row, only the cells that hold a text: a sheet with a
-/// cell at XFD1048576 costs one entry, not the rectangle up to it.
+/// cell at XFD1048576 costs one entry, not the rectangle up to it. Filled in any order (readers
+/// give row after row), then finished once and looked up by binary search.
 class CellStore {
 public:
-    void reserve(qsizetype cells) { cells_.reserve(cells); }
+    void reserve(qsizetype cells) { cells_.reserve(size_t(cells)); }
     /// Sets the text of a cell (column 0-based, row 1-based); an empty text leaves it blank.
     void set(int column, int row, const QString& text);
+    /// Orders the cells for lookup; a cell given twice keeps its last text.
+    void finish();
     QString text(int column, int row) const;
     int rowCount() const { return lastRow_; }
 
 private:
-    static quint64 key(int column, int row) { return (quint64(quint32(row)) << 16) | quint16(column); }
-    QHash<quint64, QString> cells_;
+    static quint64 key(int column, int row) { return (quint64(quint32(row)) << 32) | quint32(column); }
+    struct Cell {
+        quint64 key;
+        QString text;
+    };
+    std::vector<Cell> cells_;
+    bool ordered_ = true;
     int lastRow_ = 0;
 };
 
 /// A reader over a filled CellStore.
 class StoredSheet : public Reader {
 public:
-    StoredSheet(Format format, CellStore cells) : format_(format), cells_(std::move(cells)) {}
+    StoredSheet(Format format, CellStore cells) : format_(format), cells_(std::move(cells)) { cells_.finish(); }
     Format format() const override { return format_; }
     int rowCount() const override { return cells_.rowCount(); }
     QString cellText(int column, int row) const override { return cells_.text(column, row); }

@@ -94,11 +94,49 @@ QString columnName(int column) {
     return name;
 }
 
+enum class CellType { Number, SharedString, Text, IsoDate };
+
+/// The cell's "t": a shared text ("s"), a text of its own ("inlineStr", a formula's text "str",
+/// an error "e", a boolean "b" as 0 or 1), an ISO date ("d"), else a number ("n").
+CellType cellType(QStringView t) {
+    if (t == u"s") return CellType::SharedString;
+    if (t == u"inlineStr" || t == u"str" || t == u"e" || t == u"b") return CellType::Text;
+    if (t == u"d") return CellType::IsoDate;
+    return CellType::Number;
+}
+
+/// A number written as numberText writes it: "-"?, an integer part without leading zeros, a
+/// fraction without trailing zeros, at most 15 significant digits (a double holds every such
+/// decimal exactly enough to give it back as its shortest form), not "-0".
+bool isShortestNumber(QStringView v) {
+    qsizetype i = 0;
+    if (i < v.size() && v.at(i) == u'-') ++i;
+    const qsizetype intStart = i;
+    int significant = 0;
+    bool nonZero = false;
+    for (; i < v.size() && v.at(i).isDigit() && v.at(i).unicode() < 128; ++i) {
+        if (v.at(i) != u'0') nonZero = true;
+        if (nonZero) ++significant;
+    }
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && v.at(intStart) == u'0')) return false;
+    if (i < v.size()) {
+        if (v.at(i) != u'.') return false;
+        const qsizetype fracStart = ++i;
+        for (; i < v.size() && v.at(i).isDigit() && v.at(i).unicode() < 128; ++i) {
+            if (v.at(i) != u'0') nonZero = true;
+            if (nonZero) ++significant;
+        }
+        if (i != v.size() || i == fracStart || v.at(i - 1) == u'0') return false;
+    }
+    return significant <= 15 && (nonZero || intStart == 0);
+}
+
 bool isBuiltInDateFormat(int id) { return (id >= 14 && id <= 22) || (id >= 45 && id <= 47); }
 
-/// The attribute `name` of the current element whatever its namespace prefix.
-QStringView attribute(const QXmlStreamReader& xml, QStringView name) {
-    for (const QXmlStreamAttribute& a : xml.attributes())
+/// The attribute `name` whatever its namespace prefix.
+QStringView attribute(const QXmlStreamAttributes& attributes, QStringView name) {
+    for (const QXmlStreamAttribute& a : attributes)
         if (a.name() == name) return a.value();
     return {};
 }
@@ -185,7 +223,8 @@ bool XlsxWorkbook::readWorkbook() {
         xml.readNext();
         if (!xml.isStartElement()) continue;
         if (xml.name() == u"workbookPr") {
-            const QStringView d = attribute(xml, u"date1904");
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const QStringView d = attribute(attributes, u"date1904");
             date1904_ = d == u"1" || d == u"true";
         } else if (xml.name() == u"sheet" && sheetRelation_.isEmpty()) {
             // The relationship id ("r:id") is the one "id" attribute in a namespace.
@@ -211,10 +250,11 @@ bool XlsxWorkbook::readRelationships() {
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"Relationship") continue;
-        const QString to = target(attribute(xml, u"Target").toString());
-        const QStringView type = attribute(xml, u"Type");
-        if (attribute(xml, u"Id") == sheetRelation_) {
-            if (attribute(xml, u"TargetMode") == u"External") xml.raiseError(QStringLiteral("a munkalap külső állományban van"));
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QString to = target(attribute(attributes, u"Target").toString());
+        const QStringView type = attribute(attributes, u"Type");
+        if (attribute(attributes, u"Id") == sheetRelation_) {
+            if (attribute(attributes, u"TargetMode") == u"External") xml.raiseError(QStringLiteral("a munkalap külső állományban van"));
             sheetPart_ = to;
         } else if (type.endsWith(u"/sharedStrings")) {
             stringsPart_ = to;
@@ -237,7 +277,7 @@ bool XlsxWorkbook::readSharedStrings() {
         if (xml.isStartElement()) {
             if (xml.name() == u"sst") {
                 bool ok = false;
-                const qsizetype count = attribute(xml, u"uniqueCount").toInt(&ok);
+                const qsizetype count = attribute(xml.attributes(), u"uniqueCount").toInt(&ok);
                 if (ok && count > 0) strings_.reserve(size_t(qMin<qsizetype>(count, bytes.size() / 8)));
             } else if (xml.name() == u"si") {
                 strings_.push_back(inlineText(xml));
@@ -281,13 +321,14 @@ bool XlsxWorkbook::readStyles() {
         if (xml.isStartElement()) {
             if (xml.name() == u"numFmt") {
                 bool ok = false;
-                const int id = attribute(xml, u"numFmtId").toInt(&ok);
-                if (ok && isDateFormat(attribute(xml, u"formatCode"))) customDates.insert(id);
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const int id = attribute(attributes, u"numFmtId").toInt(&ok);
+                if (ok && isDateFormat(attribute(attributes, u"formatCode"))) customDates.insert(id);
             } else if (xml.name() == u"cellXfs") {
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == u"xf") {
                 bool ok = false;
-                const int id = attribute(xml, u"numFmtId").toInt(&ok);
+                const int id = attribute(xml.attributes(), u"numFmtId").toInt(&ok);
                 dateStyles_.push_back(ok && (customDates.contains(id) || isBuiltInDateFormat(id)));
             }
         } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
@@ -312,7 +353,8 @@ bool XlsxWorkbook::readSheet() {
         xml.readNext();
         if (!xml.isStartElement()) continue;
         if (xml.name() == u"row") {
-            const QStringView r = attribute(xml, u"r");
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const QStringView r = attribute(attributes, u"r");
             bool ok = true;
             const qint64 number = r.isEmpty() ? qint64(row) + 1 : r.toLongLong(&ok);
             if (!ok || number < 1) {
@@ -327,22 +369,29 @@ bool XlsxWorkbook::readSheet() {
         }
         if (xml.name() != u"c") continue;
 
-        QString ref = attribute(xml, u"r").toString();
-        if (ref.isEmpty()) {
-            // A cell without its reference follows the one before it.
-            if (row == 0) row = 1;
-            if (++column >= kMaxColumns) {
-                badReference(2, QStringLiteral("XFE%1").arg(row));
+        bool styleOk = false;
+        int style = 0;
+        CellType type = CellType::Number;
+        {
+            // Read in place and let go before the reader moves on (a copy held would make it copy
+            // its buffer).
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const QStringView ref = attribute(attributes, u"r");
+            type = cellType(attribute(attributes, u"t"));
+            style = attribute(attributes, u"s").toInt(&styleOk);
+            if (ref.isEmpty()) {
+                // A cell without its reference follows the one before it.
+                if (row == 0) row = 1;
+                if (++column >= kMaxColumns) {
+                    badReference(2, QStringLiteral("XFE%1").arg(row));
+                    break;
+                }
+            } else if (const int code = parseReference(ref, &column, &row)) {
+                badReference(code, ref);
                 break;
             }
-            ref = columnName(column) + QString::number(row);
-        } else if (const int code = parseReference(ref, &column, &row)) {
-            badReference(code, ref);
-            break;
         }
-        const QString type = attribute(xml, u"t").toString();
-        bool styleOk = false;
-        const int style = attribute(xml, u"s").toInt(&styleOk);
+        const auto cellName = [&] { return columnName(column) + QString::number(row); };
         QString value;
         bool inlineString = false;
         while (!xml.atEnd() && !xml.hasError()) {
@@ -361,30 +410,34 @@ bool XlsxWorkbook::readSheet() {
         if (xml.hasError()) break;
 
         QString text;
-        if (type == u"s") {
+        if (inlineString) {
+            text = value;
+        } else if (type == CellType::SharedString) {
             bool ok = false;
             const qint64 index = QStringView(value).trimmed().toLongLong(&ok);
             if (!value.isEmpty() && (!ok || index < 0 || index >= qint64(strings_.size()))) {
-                xml.raiseError(QStringLiteral("a(z) %1 cella nem létező szövegre hivatkozik").arg(ref));
+                xml.raiseError(QStringLiteral("a(z) %1 cella nem létező szövegre hivatkozik").arg(cellName()));
                 break;
             }
             if (ok) text = strings_[size_t(index)];
-        } else if (type == u"inlineStr" || inlineString) {
-            text = inlineString ? value : decodeEscapes(value);
-        } else if (type == u"str" || type == u"e" || type == u"b") {
+        } else if (type == CellType::Text) {
             text = decodeEscapes(value);
-        } else if (type == u"d") {
+        } else if (type == CellType::IsoDate) {
             text = isoDateText(value);
             if (text.isEmpty()) text = value;
         } else if (!value.isEmpty()) {
-            bool ok = false;
-            const double number = QStringView(value).trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(number)) {
-                xml.raiseError(QStringLiteral("a(z) %1 cellában hibás szám: \"%2\"").arg(ref, value));
-                break;
-            }
             const bool date = styleOk && style >= 0 && size_t(style) < dateStyles_.size() && dateStyles_[size_t(style)];
-            text = date ? serialDateText(number, dates) : numberText(number);
+            if (!date && isShortestNumber(value)) {
+                text = value;  // already as numberText would write it
+            } else {
+                bool ok = false;
+                const double number = QStringView(value).trimmed().toDouble(&ok);
+                if (!ok || !std::isfinite(number)) {
+                    xml.raiseError(QStringLiteral("a(z) %1 cellában hibás szám: \"%2\"").arg(cellName(), value));
+                    break;
+                }
+                text = date ? serialDateText(number, dates) : numberText(number);
+            }
         }
         cells_.set(column, row, text);
     }

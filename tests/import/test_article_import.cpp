@@ -295,6 +295,25 @@ TEST_F(ImportTest, PostingRulesAreWrittenWithTheArticles) {
     EXPECT_EQ(stored, expected);
 }
 
+TEST_F(ImportTest, ADatabaseWithoutRuleTableImportsAndGetsOneWhenRulesAreAsked) {
+    for (const bool posting : {false, true}) {
+        SCOPED_TRACE(posting);
+        tdb.exec(QStringLiteral("delete from CIKK; drop table if exists KONTSZAB"));
+        settings = Settings{};
+        settings.overwrite = true;
+        if (posting) setPosting();
+        const Outcome o = import(QStringLiteral("articles-utf8.csv"));
+        ASSERT_EQ(o.status, Outcome::Status::Done) << o.message.toStdString();
+        EXPECT_EQ(articles(), kSixArticles);
+        EXPECT_EQ(tdb.scalar(QStringLiteral("select count(*) from information_schema.TABLES where TABLE_SCHEMA = "
+                                            "database() and upper(TABLE_NAME) = 'KONTSZAB'")),
+                  posting ? QStringLiteral("1") : QStringLiteral("0"));
+        if (posting) {
+            EXPECT_EQ(tdb.scalar(QStringLiteral("select count(*) from KONTSZAB")), QStringLiteral("6"));
+        }
+    }
+}
+
 TEST_F(ImportTest, AFailureHalfWayLeavesEverythingAsItWas) {
     addTieredArticle(QStringLiteral("0001"));
     addTieredArticle(QStringLiteral("0002"));
@@ -350,6 +369,8 @@ TEST_F(ImportTest, TheCommandLineImportsWithTheSavedSettings) {
          {Case{{QStringLiteral("--import-articles"), kFixtures + QStringLiteral("price-row7.xlsx")}, 1,
                QStringLiteral("HIBA! ") + QString(kRow7).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
           Case{{QStringLiteral("--import-articles")}, 2, QStringLiteral("Használat: Bilvora --import-articles")},
+          Case{{QStringLiteral("--import-articles"), QStringLiteral("--overwrite")}, 2,
+               QStringLiteral("Hiányzik az import állomány neve.")},
           Case{{QStringLiteral("--import-articles"), kFixtures + QStringLiteral("articles.xlsx"), QStringLiteral("--felulir")},
                2, QStringLiteral("Hibás paraméter: --felulir")}}) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());

@@ -129,11 +129,12 @@ TEST(SpreadsheetReaders, AnExcel5WorkbookStreamWithoutItsContainerIsRead) {
     EXPECT_EQ(r.reader->rowCount(), 7);
 }
 
-TEST(SpreadsheetReaders, CsvDropsTheByteOrderMarkAndTheCarriageReturns) {
+TEST(SpreadsheetReaders, CsvDropsTheByteOrderMarkAndTheLineEndsAndKeepsQuotedValuesWhole) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("Árlista.CSV");  // the extension in capitals
-    writeBytes(path, QByteArray("\xEF\xBB\xBF") + QStringLiteral("Kód;Ár\r\nŐ1;\"12,5; kb\"\r\n\r\nX;1\r\n").toUtf8());
+    writeBytes(path, QByteArray("\xEF\xBB\xBF") +
+                         QStringLiteral("Kód;Ár\r\nŐ1;\"12,5; kb\"\r\n\r\nX;1\r\n\"Két\nsor\";2\nY;3").toUtf8());
     const auto r = spreadsheet::open(path);
     ASSERT_EQ(r.status, Status::Ok) << r.detail.toStdString();
     EXPECT_EQ(r.reader->format(), Format::Csv);
@@ -143,7 +144,10 @@ TEST(SpreadsheetReaders, CsvDropsTheByteOrderMarkAndTheCarriageReturns) {
     EXPECT_EQ(r.reader->cellText(1, 2), QStringLiteral("12,5; kb"));
     EXPECT_EQ(r.reader->cellText(0, 3), QString());
     EXPECT_EQ(r.reader->cellText(1, 4), QStringLiteral("1"));
-    EXPECT_EQ(r.reader->rowCount(), 4);
+    EXPECT_EQ(r.reader->cellText(0, 5), QStringLiteral("Két\nsor"));
+    EXPECT_EQ(r.reader->cellText(1, 5), QStringLiteral("2"));
+    EXPECT_EQ(r.reader->cellText(0, 6), QStringLiteral("Y"));
+    EXPECT_EQ(r.reader->rowCount(), 6);
 }
 
 // .xlsx variants: the parts of articles.xlsx, changed, in a new archive.
@@ -284,7 +288,7 @@ TEST(SpreadsheetTexts, NumbersAndDates) {
         {0.5, DateSystem::Excel1900, "12:00:00"},         {46373.999999999, DateSystem::Excel1900, "2026.12.18"},
         {0, DateSystem::Excel1904, "1904.01.01"},         {44911, DateSystem::Excel1904, "2026.12.17"},
         {2958465, DateSystem::Excel1900, "9999.12.31"},   {2958466, DateSystem::Excel1900, "2958466"},
-        {-1, DateSystem::Excel1900, "-1"},
+        {-1, DateSystem::Excel1900, "-1"},              {2958465, DateSystem::Excel1904, "2958465"},
     };
     for (const auto& d : dates) EXPECT_EQ(serialDateText(d.serial, d.system), QString::fromLatin1(d.text)) << d.text;
 

@@ -309,6 +309,7 @@ bool readEntry(const QString& zipPath, const QString& entryName, QByteArray* byt
         zip_discard(za);
         return false;
     }
+    bytes->reserve(qsizetype(st.size));  // within maxSize: the size is checked above
     zip_file_t* f = zip_fopen_index(za, st.index, 0);
     bool ok = f != nullptr;
     if (!ok && error) *error = entryName + QStringLiteral(": ") + zipText(zip_strerror(za));
