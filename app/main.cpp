@@ -16,6 +16,7 @@
 #include "StartUp.h"
 #include "TNetTbl.h"
 #include "TFoKepernyo.h"
+#include "TFormCikkImport.h"
 #include "TFormServerProblem.h"
 #include "Translation.h"
 #include "TFormServerSettings.h"
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
         setAppContext(&r);
         printcommands::installInvoiceHooks();
         cashdeskscreens::installExportHook();
+        TFormCikkImport::installBrowserHook();
         TFoKepernyo w(r);
         mainWindow = &w;
         w.show();

@@ -46,6 +46,11 @@ private:
     const QStringList* typeNames_;
 };
 
+std::function<bool(QWidget*)>& importHook() {
+    static std::function<bool(QWidget*)> hook;
+    return hook;
+}
+
 QStringList columnLabels(TFormCikkbr::Order order) {
     QStringList l{QStringLiteral("Cikkszám"), QStringLiteral("Megnevezés"), QStringLiteral("Vtsz/SZJ"),
                   QStringLiteral("M.e."),     QStringLiteral("ÁFA"),        QStringLiteral("Munkaszám"),
@@ -96,7 +101,7 @@ TFormCikkbr::TFormCikkbr(QWidget* parent) : BaseDialog(parent), ctx_(*appContext
     QPushButton* codeOrder = button("BtnKodSorrend", QStringLiteral("K&ód sorrend"));
     QPushButton* nameOrder = button("BtnNevSorrend", QStringLiteral("&Név sorrend"));
     QPushButton* import = button("BtnImport", QStringLiteral("Cikklista &importálása"));
-    import->setEnabled(false); // the article import is not part of this release yet
+    import->setEnabled(bool(importHook()));
     choose_ = button("BtnValaszt", QStringLiteral("&Választ"));
     choose_->setEnabled(false);
     QPushButton* change = button("BtnModosit", QStringLiteral("F4 &Módosítás"));
@@ -106,6 +111,7 @@ TFormCikkbr::TFormCikkbr(QWidget* parent) : BaseDialog(parent), ctx_(*appContext
     QPushButton* close = button("BtnKilep", QStringLiteral("ESC,&Kilép"));
     connect(codeOrder, &QPushButton::clicked, this, [this] { setOrder(Order::Code); });
     connect(nameOrder, &QPushButton::clicked, this, [this] { setOrder(Order::Name); });
+    connect(import, &QPushButton::clicked, this, &TFormCikkbr::importArticles);
     connect(choose_, &QPushButton::clicked, this, [this] {
         if (!table_->isEmpty()) accept();
     });
@@ -131,6 +137,13 @@ TFormCikkbr::~TFormCikkbr() {
     disconnect(table_, nullptr, this, nullptr);
     disconnect(model_, nullptr, this, nullptr);
     if (table_->active()) table_->close();
+}
+
+void TFormCikkbr::setImportHook(std::function<bool(QWidget*)> hook) { importHook() = std::move(hook); }
+
+void TFormCikkbr::importArticles() {
+    const std::function<bool(QWidget*)> hook = importHook();
+    if (hook && hook(this)) refresh();
 }
 
 QPushButton* TFormCikkbr::button(const QString& objectName) const { return findChild<QPushButton*>(objectName); }

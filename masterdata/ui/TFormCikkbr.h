@@ -3,6 +3,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class DatasetModel;
 class QPushButton;
 class QTableView;
@@ -21,6 +23,13 @@ public:
     /// Works on the program's context (connections, settings, VAT key register).
     explicit TFormCikkbr(QWidget* parent = nullptr);
     ~TFormCikkbr() override;
+
+    /// What "Cikklista &importálása" opens (the article import lives above this library): called
+    /// with the browser, true when articles were imported. The button is enabled only in browsers
+    /// made while a hook is installed; an empty hook removes it.
+    static void setImportHook(std::function<bool(QWidget*)> hook);
+    /// "Cikklista &importálása": the import, then the grid shows the articles as they now are.
+    void importArticles();
 
     /// Opened for choosing: "&Választ" is enabled and closes with OK on the current row.
     void setChoosing(bool choosing);

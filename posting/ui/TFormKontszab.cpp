@@ -5,12 +5,12 @@
 #include "AppContext.h"
 #include "DatabaseError.h"
 #include "DatasetModel.h"
+#include "PostingRuleGroup.h"
 #include "Prompt.h"
 #include "StartUp.h"
 #include "TUniSQLQuery.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,21 +24,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Könyvelési szabályok");
-
-QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-QComboBox* makeModes(QWidget* parent, const char* name) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->addItems({postingrules::kInvoiceNumbering, postingrules::kVoucherNumbering});
-    c->setCurrentIndex(-1);
-    return c;
-}
 
 void setMode(QComboBox* box, const QString& stored) { box->setCurrentIndex(box->findText(stored)); }
 
@@ -62,34 +47,19 @@ TFormKontszab::TFormKontszab(QWidget* parent) : BaseDialog(parent) {
     article_ = new QLabel(this);
     article_->setObjectName(QStringLiteral("lblCikk"));
 
-    kpJournal_ = makeEdit(this, "EditKpNaplo", 2);
-    kpDebit_ = makeEdit(this, "EditKpTart", 8);
-    kpCredit_ = makeEdit(this, "EditKpKov", 8);
-    kpMode_ = makeModes(this, "CBKpBszMod");
-    bJournal_ = makeEdit(this, "EditBNaplo", 2);
-    bDebit_ = makeEdit(this, "EditBTart", 8);
-    bCredit_ = makeEdit(this, "EditBKov", 8);
-    bMode_ = makeModes(this, "CBBBszMod");
-    for (QLineEdit* j : {kpJournal_, bJournal_})
-        connect(j, &QLineEdit::textEdited, j, [j](const QString& text) {
-            const int pos = j->cursorPosition();
-            j->setText(text.toUpper());
-            j->setCursorPosition(pos);
-        });
-
-    auto group = [this](const QString& title, const char* name, QLineEdit* journal, QLineEdit* debit,
-                        QLineEdit* credit, QComboBox* mode) {
-        auto* g = new QGroupBox(title, this);
-        g->setObjectName(QString::fromLatin1(name));
-        auto* form = new QFormLayout(g);
-        form->addRow(QStringLiteral("Napló:"), journal);
-        form->addRow(QStringLiteral("Tartozik:"), debit);
-        form->addRow(QStringLiteral("Követel:"), credit);
-        form->addRow(QStringLiteral("Biz.szám a könyvelésben:"), mode);
-        return g;
-    };
-    cashGroup_ = group(QStringLiteral("Készpénz"), "GroupKP", kpJournal_, kpDebit_, kpCredit_, kpMode_);
-    transferGroup_ = group(QStringLiteral("Átutalás"), "GroupAtut", bJournal_, bDebit_, bCredit_, bMode_);
+    const QStringList modes{postingrules::kInvoiceNumbering, postingrules::kVoucherNumbering};
+    const PostingRuleGroup cash = PostingRuleGroup::make(this, true, modes);
+    const PostingRuleGroup transfer = PostingRuleGroup::make(this, false, modes);
+    cashGroup_ = cash.box;
+    kpJournal_ = cash.journal;
+    kpDebit_ = cash.debit;
+    kpCredit_ = cash.credit;
+    kpMode_ = cash.mode;
+    transferGroup_ = transfer.box;
+    bJournal_ = transfer.journal;
+    bDebit_ = transfer.debit;
+    bCredit_ = transfer.credit;
+    bMode_ = transfer.mode;
 
     auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);

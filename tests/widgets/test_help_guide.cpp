@@ -25,7 +25,7 @@ TEST(HelpGuide, SearchFindsTheDailyWork) {
     help.setGuide(kGuide, {});
     ASSERT_FALSE(help.browser()->toPlainText().isEmpty());
     for (const char* word : {"storno", "sztornó", "Stornó", "Partner böngésző", "Rögzítés", "Véglegesit", "PDF",
-                             "E-Mail küldés", "SMTP", "Pénztár bizonylat", "Könyvelési feladás", "Mentés",
+                             "E-Mail küldés", "SMTP", "Pénztár bizonylat", "Cikklista importálása", "Könyvelési feladás", "Mentés",
                              "Visszatöltés", "Tételsorok", "Nyomtatás", "Számla lista", "Napi összesítő", "Cikk lista"}) {
         help.searchField()->setText(QString::fromUtf8(word));
         EXPECT_TRUE(help.findNext()) << word;
@@ -39,7 +39,7 @@ TEST(HelpGuide, EveryTopicAndLinkHasItsChapter) {
     static const QRegularExpression id(QStringLiteral("id=\"([^\"]+)\""));
     for (auto m = id.globalMatch(html); m.hasNext();) ids << m.next().captured(1);
     // The topics the program's windows open with F1.
-    for (const char* topic : {"tartalom", "inditas", "fokepernyo", "cegek", "partnerek", "torzsadatok", "2010",
+    for (const char* topic : {"tartalom", "inditas", "fokepernyo", "cegek", "partnerek", "torzsadatok", "2010", "cikkimport",
                               "szamlak", "szamlafej", "tetelsorok", "veglegesites", "storno", "nyomtatas", "email",
                               "penztar", "etiket", "listak", "napi", "kiegyenlites", "feladas", "mentes", "beallitasok", "billentyuk"})
         EXPECT_TRUE(ids.contains(QString::fromLatin1(topic))) << topic;
