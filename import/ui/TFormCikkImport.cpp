@@ -153,9 +153,22 @@ void TFormCikkImport::chooseFile() {
     const QString current = file_->text().trimmed();
     QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = appContext() ? appContext()->programFolder : QString();
-    const QString chosen = prompt::openFile(QStringLiteral("Import állomány:"), folder,
-                                            QStringLiteral("XLS állományok (*.xls);;XLSX állományok (*.xlsx);;"
-                                                           "CSV állományok (*.csv);;Minden állomány (*.*)"));
+    const QStringList filters = {QStringLiteral("XLS állományok (*.xls)"), QStringLiteral("XLSX állományok (*.xlsx)"),
+                                 QStringLiteral("CSV állományok (*.csv)"), QStringLiteral("Minden állomány (*.*)")};
+    prompt::Request r;
+    r.kind = prompt::Kind::OpenFile;
+    r.caption = QStringLiteral("Import állomány:");
+    r.folder = folder;
+    r.filter = filters.join(QStringLiteral(";;"));
+    // The list the user took last time: an .xlsx or .csv price list stays visible in its folder.
+    const QString suffix = QFileInfo(current).suffix().toLower();
+    r.selectedFilter = suffix == QLatin1String("xlsx") ? filters[1]
+                       : suffix == QLatin1String("csv") ? filters[2]
+                                                        : filters[0];
+    r.buttons = {prompt::Button::Ok, prompt::Button::Cancel};
+    r.defaultButton = prompt::Button::Ok;
+    const prompt::Answer a = prompt::current().ask(r);
+    const QString chosen = a.button == prompt::Button::Ok ? a.text : QString();
     if (!chosen.isEmpty()) file_->setText(chosen);
     file_->setFocus();
 }

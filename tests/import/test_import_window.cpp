@@ -157,6 +157,10 @@ TEST_F(ImportWindowTest, F2ChoosesTheFileAmongTheThreeFormats) {
         for (const char* f : {"XLS állományok (*.xls)", "XLSX állományok (*.xlsx)", "CSV állományok (*.csv)", "(*.*)"})
             EXPECT_TRUE(r.filter.contains(QString::fromUtf8(f))) << f << " in " << r.filter.toStdString();
     }
+    // The dialog opens on the kind of file chosen last, so an .xlsx or .csv list stays visible.
+    EXPECT_EQ(prompts.asked[0].selectedFilter, QStringLiteral("XLS állományok (*.xls)"));
+    EXPECT_EQ(prompts.asked[1].selectedFilter, QStringLiteral("XLS állományok (*.xls)"));
+    EXPECT_EQ(prompts.asked[2].selectedFilter, QStringLiteral("CSV állományok (*.csv)"));
 }
 
 TEST_F(ImportWindowTest, ARefusedFileKeepsTheWindowForTheFixedOne) {
