@@ -3,33 +3,18 @@
 #include "ApiSchema.h"
 #include "NavCrypto.h"
 #include "NavRequests.h"
+#include "NavTestUser.h"
 
 #include <QRegularExpression>
-#include <functional>
 #include <QSet>
 #include <QTimeZone>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
-
-nav::Credentials credentials() {
-    return {QStringLiteral("tech0user1"), QStringLiteral("Titkos jelszó!"), QStringLiteral("12345678"),
-            QStringLiteral("ab-12cd-34ef56ab78cd9XYZ"), QStringLiteral("0123456789abcdef")};
-}
-
-nav::Software software() {
-    nav::Software s;
-    s.id = QStringLiteral("HU12345678-BILV815");
-    s.name = QStringLiteral("Bilvora számlázó");
-    s.mainVersion = QStringLiteral("8.15");
-    s.devName = QStringLiteral("Qardo Bt.");
-    s.devContact = QStringLiteral("info@qardo.hu");
-    s.devCountryCode = QStringLiteral("HU");
-    s.devTaxNumber = QStringLiteral("87654321-2-42");
-    return s;
-}
 
 /// The texts of a request a receiver needs to check it.
 struct Parsed {
@@ -80,8 +65,8 @@ Parsed parse(const QByteArray& xml) {
 }
 
 TEST(NavRequests, EachRequestValidatesAndCarriesAVerifiableSignature) {
-    const nav::Credentials c = credentials();
-    const nav::Software s = software();
+    const nav::Credentials c = navtest::user();
+    const nav::Software s = navtest::software();
     const QByteArray invoice1 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><InvoiceData>Árvíztűrő 1</InvoiceData>";
     const QByteArray invoice2 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><InvoiceData>storno</InvoiceData>";
     const QList<nav::InvoiceOperation> ops{{nav::InvoiceOperationKind::Create, invoice1},
@@ -154,8 +139,8 @@ TEST(NavRequests, RequestIdsAreNeverReused) {
 }
 
 TEST(NavRequests, UnusableSettingsAreNamedBeforeAnythingIsSent) {
-    EXPECT_EQ(nav::credentialsProblem(credentials()), QString());
-    EXPECT_EQ(nav::softwareProblem(software()), QString());
+    EXPECT_EQ(nav::credentialsProblem(navtest::user()), QString());
+    EXPECT_EQ(nav::softwareProblem(navtest::software()), QString());
     struct Case {
         const char* what;
         std::function<void(nav::Credentials&, nav::Software&)> spoil;
@@ -177,14 +162,14 @@ TEST(NavRequests, UnusableSettingsAreNamedBeforeAnythingIsSent) {
         {"country", [](auto&, auto& s) { s.devCountryCode = QStringLiteral("Hu"); }},
     };
     for (const Case& k : cases) {
-        nav::Credentials c = credentials();
-        nav::Software s = software();
+        nav::Credentials c = navtest::user();
+        nav::Software s = navtest::software();
         k.spoil(c, s);
         EXPECT_FALSE(nav::credentialsProblem(c).isEmpty() && nav::softwareProblem(s).isEmpty()) << k.what;
     }
     // The longest values the checks let through are what the schema takes.
-    nav::Credentials c = credentials();
-    nav::Software s = software();
+    nav::Credentials c = navtest::user();
+    nav::Software s = navtest::software();
     c.login = QStringLiteral("abcdefghij12345");
     s.name = QString(50, QChar(0x0151)); // "ő"
     s.mainVersion = QStringLiteral("123456789012345");
