@@ -153,7 +153,9 @@ TEST_F(NavTest, EuroInvoiceToACommunityCustomer) {
 
 TEST_F(NavTest, PrivatePersonGetsNoCustomerData) {
     addInvoice(301, QStringLiteral("Ft"), {{QStringLiteral("Kenyér"), 1, QStringLiteral("db"), 500, 5}},
-               QStringLiteral("ADOSZ = '', EUADOSZ = '', PKOD = ''"));
+               QStringLiteral("ADOSZ = '', EUADOSZ = ''"));
+    // The invoice as printed counts, not the partner's present tax number.
+    exec(QStringLiteral("insert into PARTNER (PKOD, PNEV1, ADOSZ) values ('V1', 'Vevő és Társa', '87654321-2-13')"));
     // A simple address when the street is not given in parts.
     company.streetName.clear();
     company.streetType.clear();
