@@ -457,6 +457,9 @@ QByteArray InvoiceDataBuilder::build(int number, const InvoiceDataOptions& optio
     };
     if (number < 0 || h.state != 1) throw refuse(QStringLiteral("a számla még nincs véglegesítve."));
     if (!h.issued.isValid() || !h.delivered.isValid()) throw refuse(QStringLiteral("hiányzik a kelte vagy a teljesítés dátuma."));
+    // The authority takes no invoice dated before 2010.
+    if (h.issued.year() < 2010 || h.delivered.year() < 2010)
+        throw refuse(QStringLiteral("a kelte vagy a teljesítés dátuma 2010 előtti."));
 
     // The company: the same for every invoice of a payment method, written once.
     QByteArray supplier;

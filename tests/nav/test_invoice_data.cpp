@@ -277,6 +277,7 @@ TEST_F(NavTest, InvoicesThatCannotBeReportedAreRefused) {
     };
     const QList<Case> cases = {
         {"draft", QStringLiteral("SZLAJEL = 0"), {}, "nincs véglegesítve"},
+        {"dated before 2010", QStringLiteral("SZLAKELT = '2009-12-31'"), {}, "2010 előtti"},
         {"stored totals differ from the lines", QStringLiteral("SZBRUTTO = SZBRUTTO + 1"), {}, "eltér a tételek összegétől"},
         {"foreign currency without a rate", QStringLiteral("PENZNEM = 'EUR', ARFOLYAM = 0"), {}, "nincs árfolyam"},
         {"customer tax number unreadable", QStringLiteral("ADOSZ = '1234-5'"), {}, "nem értelmezhető"},
