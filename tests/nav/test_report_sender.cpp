@@ -194,3 +194,86 @@ TEST_F(Sender, NothingIsClaimedWithoutACompleteTechnicalUser) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Sender, AfterAStartOnlyOwnOrAbandonedClaimsAreTakenBack) {
+    const struct {
+        const char* what;
+        int workstation;
+        int minutesAgo;
+        const char* after; // the state after the start's recovery
+    } cases[] = {
+        {"this workstation's, just now", 1, 0, "UJRA"},
+        {"another's, under way", 2, 1, "KULD"},
+        {"another's, abandoned for an hour", 2, 60, "UJRA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("update NAVSOR set ALLAPOT = 'KULD', TRANZAKCIO = null, KERESAZON = 'RID-OLD', GEPSZAM = %1, "
+                            "MODOSITVA = now() - interval %2 minute")
+                 .arg(c.workstation)
+                 .arg(c.minutesAgo));
+        nav::ReportSender sender(db(), ini, *afak, setup());
+        sender.recoverAfterStart();
+        EXPECT_EQ(state(), c.after);
+    }
+    // With a transaction id it is only asked about.
+    exec("update NAVSOR set ALLAPOT = 'KULD', TRANZAKCIO = 'TX1', GEPSZAM = 1");
+    nav::ReportSender sender(db(), ini, *afak, setup());
+    sender.recoverAfterStart();
+    EXPECT_EQ(state(), "FELD");
+}
+
+// The secrets of the technical user never stand in the settings file in clear.
+TEST(NavSecrets, TheTechnicalUserIsStoredProtectedAndGivesTheSendersCredentials) {
+    QTemporaryDir config, other, dir;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    struct Restore {
+        QByteArray value;
+        ~Restore() {
+            if (value.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+            else qputenv("XDG_CONFIG_HOME", value);
+        }
+    } restore{oldConfig};
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+
+    const QString path = dir.filePath(QStringLiteral("BLV.INI"));
+    const nav::Credentials user = navtest::user();
+    nav::NavSettings s;
+    s.login = user.login;
+    s.password = user.password;
+    s.signingKey = user.signingKey;
+    s.exchangeKey = user.exchangeKey;
+    s.endpoint = QStringLiteral("https://127.0.0.1:1/invoiceService/v3");
+    QString error;
+    ASSERT_TRUE(nav::writeNavSettings(path, s, &error)) << error.toStdString();
+    const QByteArray file = testsupport::readFile(path);
+    EXPECT_TRUE(file.contains("LOGIN=tech0user1"));
+    for (const QString& secret : {user.password, user.signingKey, user.exchangeKey})
+        EXPECT_FALSE(file.contains(secret.toUtf8())) << "in clear: " << secret.toStdString();
+    const nav::NavSettings read = nav::readNavSettings(path);
+    EXPECT_EQ(read, s);
+
+    Tini ini;
+    nav::NavSettings company;
+    navtest::testCompany(ini, company);
+    const nav::SenderSetup setup = nav::senderSetup(read, ini, 4);
+    EXPECT_EQ(setup.credentials.taxNumber, "12345678");
+    EXPECT_EQ(setup.credentials.password, user.password);
+    EXPECT_EQ(setup.client.endpoint, s.endpoint);
+    EXPECT_EQ(nav::senderSetup(nav::NavSettings(), ini, 4).client.endpoint, QString::fromLatin1(nav::kTestEndpoint))
+        << "the authority's test system unless the user chose another";
+
+    // Another user's key cannot open them: nothing is sent, and saving keeps the stored forms.
+    qputenv("XDG_CONFIG_HOME", other.path().toUtf8());
+    nav::NavSettings unreadable = nav::readNavSettings(path);
+    EXPECT_FALSE(unreadable.secretsReadable);
+    EXPECT_FALSE(nav::setupProblem(nav::senderSetup(unreadable, ini, 4)).isEmpty());
+    unreadable.city = QStringLiteral("Szeged");
+    ASSERT_TRUE(nav::writeNavSettings(path, unreadable, &error)) << error.toStdString();
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    EXPECT_EQ(nav::readNavSettings(path).password, user.password);
+}
+
+} // namespace
