@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
         // every start and whenever an invoice was queued.
         nav::SenderConnection sending{r.formDB->DB1.Host, r.formDB->DB1.Port, r.formDB->DB1.User,
                                       r.formDB->DB1.password, r.formDB->DB1.Databasename, r.programFolder,
-                                      r.companyFolder, r.ini.workstationNumber, r.ini};
+                                      r.companyFolder, r.ini.workstationNumber, r.ini, QString()};
         nav::ReportSenderThread sender(sending);
         reportqueue::setQueuedHook([&sender](qint64) { sender.wake(); });
         sender.start();

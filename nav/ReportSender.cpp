@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "ReportQueue.h"
+#include "StartUp.h"
 #include "SqlSteps.h"
 #include "TAfak.h"
 #include "TUniSQLDatabase.h"
@@ -306,10 +307,7 @@ void ReportSenderThread::run() {
     db.User = connection_.user;
     db.password = connection_.password;
     db.Databasename = connection_.database;
-    VatSettings vs;
-    vs.companyFolder = connection_.companyFolder;
-    vs.programFolder = connection_.programFolder;
-    TAfak afak(vs);
+    TAfak afak(startup::vatSettings(connection_.ini, connection_.programFolder, connection_.companyFolder));
     bool recovered = false;
     const auto stop = [this] { return stopping(); };
     while (!stopping()) {
@@ -321,7 +319,8 @@ void ReportSenderThread::run() {
             }
             const NavSettings settings =
                 readNavSettings(navSettingsPath(connection_.programFolder, connection_.companyFolder));
-            const SenderSetup setup = senderSetup(settings, connection_.ini, connection_.workstation);
+            SenderSetup setup = senderSetup(settings, connection_.ini, connection_.workstation);
+            setup.client.caFile = connection_.caFile;
             // Without a complete technical user nothing is claimed: the rows wait.
             if (setupProblem(setup).isEmpty()) {
                 ReportSender sender(db, connection_.ini, afak, setup);
@@ -338,6 +337,9 @@ void ReportSenderThread::run() {
                 db.setConnected(false);
             } catch (...) {
             }
+        } catch (const std::exception& e) {
+            // Whatever went wrong, the program goes on; the rows wait for the next round.
+            log(QStringLiteral("NAV küldő: hiba: ") + QString::fromLocal8Bit(e.what()));
         }
         QMutexLocker lock(&mutex_);
         if (!woken_ && !stopping()) wakeUp_.wait(&mutex_, static_cast<unsigned long>(idleSeconds_) * 1000);

@@ -83,6 +83,7 @@ struct SenderConnection {
     QString programFolder, companyFolder;
     int workstation = 0;
     Tini ini;
+    QString caFile; ///< certificates to trust instead of the system's (tests); empty: the system's
 };
 
 /// The sender in a worker thread: opens its own connection, recovers after the start, then a

@@ -277,3 +277,63 @@ TEST(NavSecrets, TheTechnicalUserIsStoredProtectedAndGivesTheSendersCredentials)
 }
 
 } // namespace
+
+namespace {
+
+// The sender as Bilvora runs it: a thread with a connection of its own, the [NAV] settings read
+// from the company's settings file, a round after the start and one at every wake-up.
+TEST_F(Sender, TheBackgroundSenderSendsAfterTheStartAndWhenWoken) {
+    QTemporaryDir config;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    struct Restore {
+        QByteArray value;
+        ~Restore() {
+            if (value.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+            else qputenv("XDG_CONFIG_HOME", value);
+        }
+    } restore{oldConfig};
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+
+    nav::NavSettings settings = company;
+    const nav::Credentials user = navtest::user();
+    const nav::Software software = navtest::software();
+    settings.login = user.login;
+    settings.password = user.password;
+    settings.signingKey = user.signingKey;
+    settings.exchangeKey = user.exchangeKey;
+    settings.endpoint = server.endpoint();
+    settings.softwareId = software.id;
+    settings.softwareName = software.name;
+    settings.softwareMainVersion = software.mainVersion;
+    settings.softwareDevName = software.devName;
+    settings.softwareDevContact = software.devContact;
+    settings.softwareDevCountryCode = software.devCountryCode;
+    settings.softwareDevTaxNumber = software.devTaxNumber;
+    QString error;
+    ASSERT_TRUE(nav::writeNavSettings(home.filePath("BLV.INI"), settings, &error)) << error.toStdString();
+
+    auto connection = testsupport::makeConnection(tdb.name());
+    nav::SenderConnection c{connection->Host, connection->Port, connection->User, connection->password,
+                            tdb.name(), home.path(), QString(), 1, ini, server.caFile()};
+    c.ini.languages = {};
+    auto waitFor = [&](const QString& sql) {
+        for (int i = 0; i < 300; ++i) {
+            if (tdb.scalar(sql) == "1") return true;
+            QThread::msleep(50);
+        }
+        return false;
+    };
+    {
+        nav::ReportSenderThread sender(c, 600);
+        sender.start();
+        EXPECT_TRUE(waitFor("select count(*) from NAVSOR where ALLAPOT = 'OK'")) << state().toStdString();
+        addInvoice(8, QStringLiteral("HUF"), {{QStringLiteral("Csavar"), 1, QStringLiteral("db"), 100, 27}});
+        reportqueue::enqueue(db(), 8, QStringLiteral("CREATE"));
+        sender.wake();
+        EXPECT_TRUE(waitFor("select count(*) = 2 from NAVSOR where ALLAPOT = 'OK'"))
+            << testsupport::rows(db(), "select SZLASZAM, ALLAPOT, UZENET from NAVSOR").join('\n').toStdString();
+    }
+    EXPECT_EQ(requests("manageInvoice").size(), 2);
+}
+
+} // namespace
