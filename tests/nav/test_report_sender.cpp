@@ -16,6 +16,18 @@ namespace {
 using navtest::NavTest;
 using navtest::NavTestServer;
 
+/// The key of the protected settings in a folder of the test's own for its life (never the
+/// user's), the previous setting back afterwards.
+struct PrivateKeyFolder {
+    QTemporaryDir dir;
+    QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    PrivateKeyFolder() { qputenv("XDG_CONFIG_HOME", dir.path().toUtf8()); }
+    ~PrivateKeyFolder() {
+        if (previous.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+        else qputenv("XDG_CONFIG_HOME", previous);
+    }
+};
+
 struct Sender : NavTest {
     NavTestServer server{navtest::user(), QStringLiteral("ok"), 5};
     std::unique_ptr<QProcess> worker;
@@ -227,16 +239,8 @@ TEST_F(Sender, AfterAStartOnlyOwnOrAbandonedClaimsAreTakenBack) {
 
 // The secrets of the technical user never stand in the settings file in clear.
 TEST(NavSecrets, TheTechnicalUserIsStoredProtectedAndGivesTheSendersCredentials) {
-    QTemporaryDir config, other, dir;
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    struct Restore {
-        QByteArray value;
-        ~Restore() {
-            if (value.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
-            else qputenv("XDG_CONFIG_HOME", value);
-        }
-    } restore{oldConfig};
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    PrivateKeyFolder config;
+    QTemporaryDir other, dir;
 
     const QString path = dir.filePath(QStringLiteral("BLV.INI"));
     const nav::Credentials user = navtest::user();
@@ -272,7 +276,7 @@ TEST(NavSecrets, TheTechnicalUserIsStoredProtectedAndGivesTheSendersCredentials)
     EXPECT_FALSE(nav::setupProblem(nav::senderSetup(unreadable, ini, 4)).isEmpty());
     unreadable.city = QStringLiteral("Szeged");
     ASSERT_TRUE(nav::writeNavSettings(path, unreadable, &error)) << error.toStdString();
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", config.dir.path().toUtf8());
     EXPECT_EQ(nav::readNavSettings(path).password, user.password);
 }
 
@@ -283,16 +287,7 @@ namespace {
 // The sender as Bilvora runs it: a thread with a connection of its own, the [NAV] settings read
 // from the company's settings file, a round after the start and one at every wake-up.
 TEST_F(Sender, TheBackgroundSenderSendsAfterTheStartAndWhenWoken) {
-    QTemporaryDir config;
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    struct Restore {
-        QByteArray value;
-        ~Restore() {
-            if (value.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
-            else qputenv("XDG_CONFIG_HOME", value);
-        }
-    } restore{oldConfig};
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    PrivateKeyFolder config;
 
     nav::NavSettings settings = company;
     const nav::Credentials user = navtest::user();
