@@ -1,6 +1,7 @@
 #include "NavSettings.h"
 
 #include "IniFile.h"
+#include "SecretStore.h"
 #include "Tini.h"
 
 #include <utility>
@@ -30,6 +31,15 @@ const std::pair<const char*, QString NavSettings::*> kKeys[] = {
     {"SOFTWAREDEVCONTACT", &NavSettings::softwareDevContact},
     {"SOFTWAREDEVCOUNTRYCODE", &NavSettings::softwareDevCountryCode},
     {"SOFTWAREDEVTAXNUMBER", &NavSettings::softwareDevTaxNumber},
+    {"LOGIN", &NavSettings::login},
+    {"VEGPONT", &NavSettings::endpoint},
+};
+
+// The secrets, kept protected in the file.
+const std::pair<const char*, QString NavSettings::*> kSecrets[] = {
+    {"JELSZO", &NavSettings::password},
+    {"ALAIROKULCS", &NavSettings::signingKey},
+    {"CSEREKULCS", &NavSettings::exchangeKey},
 };
 
 } // namespace
@@ -43,6 +53,8 @@ NavSettings readNavSettings(const QString& iniPath) {
     const QString section = QLatin1String(kNavSection);
     NavSettings s;
     for (const auto& [key, member] : kKeys) s.*member = ini.readString(section, QLatin1String(key)).trimmed();
+    for (const auto& [key, member] : kSecrets)
+        if (!secretstore::readProtected(ini, section, QLatin1String(key), &(s.*member))) s.secretsReadable = false;
     return s;
 }
 
@@ -50,6 +62,11 @@ bool writeNavSettings(const QString& iniPath, const NavSettings& settings, QStri
     IniFile ini(iniPath);
     const QString section = QLatin1String(kNavSection);
     for (const auto& [key, member] : kKeys) ini.writeString(section, QLatin1String(key), (settings.*member).trimmed());
+    // A secret read unreadable is not written back: its stored form stays for the user who can
+    // open it.
+    if (settings.secretsReadable)
+        for (const auto& [key, member] : kSecrets)
+            if (!secretstore::writeProtected(ini, section, QLatin1String(key), settings.*member, error)) return false;
     if (ini.save()) return true;
     if (error) *error = ini.errorString();
     return false;

@@ -31,6 +31,16 @@ struct NavSettings {
     QString softwareDevCountryCode; ///< SOFTWAREDEVCOUNTRYCODE
     QString softwareDevTaxNumber;  ///< SOFTWAREDEVTAXNUMBER
 
+    // The technical user and where to send. The password and the two keys are stored protected
+    // (base/SecretStore), as "ABNEV.INI" keeps the database password.
+    QString login;        ///< LOGIN
+    QString password;     ///< JELSZO (protected)
+    QString signingKey;   ///< ALAIROKULCS (protected)
+    QString exchangeKey;  ///< CSEREKULCS (protected)
+    QString endpoint;     ///< VEGPONT: the API's address; empty means the authority's test system
+    /// False when a protected value is stored that this user's key does not open (read only).
+    bool secretsReadable = true;
+
     bool operator==(const NavSettings&) const = default;
 };
 
