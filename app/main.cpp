@@ -5,6 +5,7 @@
 #include "ImportCommand.h"
 #include "Launcher.h"
 #include "LocalServer.h"
+#include "NavXmlCommand.h"
 #include "PdfExport.h"
 #include "PrintCommands.h"
 #include "ProgramFolder.h"
@@ -90,6 +91,25 @@ int main(int argc, char** argv) {
             QCoreApplication::setApplicationName(QStringLiteral("Bilvora"));
             const articleimport::CommandResult r = articleimport::runImportCommand(arguments, programFolder());
             if (!r.message.isEmpty()) std::fprintf(stderr, "%s\n", r.message.toLocal8Bit().constData());
+            return r.status;
+        }
+    }
+
+    // "--nav-xml NUMBER --out FILE": the invoice's data for the tax authority, not sent (checks, scripts).
+    {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+        nav::NavXmlArguments navArgs;
+        QString usage;
+        if (nav::parseNavXmlArguments(arguments, &navArgs, &usage)) {
+            if (!usage.isEmpty()) {
+                std::fprintf(stderr, "%s\n", usage.toLocal8Bit().constData());
+                return 2;
+            }
+            QCoreApplication core(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("Bilvora"));
+            const nav::NavXmlResult r = nav::exportInvoiceData(programFolder(), navArgs);
+            if (r.status != 0) std::fprintf(stderr, "HIBA! %s\n", r.message.toLocal8Bit().constData());
             return r.status;
         }
     }

@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6sql6-mysql
   libmariadb-dev libmariadb3 mariadb-server mariadb-client
-  libzip-dev libcurl4-openssl-dev libfreexl-dev libsodium-dev
+  libzip-dev libcurl4-openssl-dev libfreexl-dev libsodium-dev libssl-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 poppler-utils xauth xvfb
   python3-aiosmtpd openssl zip unzip libxml2-utils

@@ -45,10 +45,7 @@ const QStringList kSixArticles{
     QStringLiteral("ÁRVÍZTŰRŐ|Tükörfúrógép őrült ütvefúró||db|18|0.1"),
 };
 
-struct ProcessRun {
-    int status = -1;
-    QString err;
-};
+using ProcessRun = testsupport::ProgramRun;
 
 /// A company database made by the schema scripts, and a program folder whose "ABNEV.INI" names it.
 struct ImportTest : ::testing::Test {
@@ -134,22 +131,7 @@ struct ImportTest : ::testing::Test {
         return ini;
     }
     ProcessRun runProgram(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("BILVORA_HOME"), program.path());
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(BILVORA_EXE), args);
-        ProcessRun r;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            r.err = QStringLiteral("<timeout>");
-            return r;
-        }
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return testsupport::runProgram(QStringLiteral(BILVORA_EXE), args, program.path());
     }
 };
 

@@ -72,6 +72,16 @@ QByteArray readFile(const QString& path);
 /// Writes `bytes` as the whole file; fails the calling test when it cannot.
 void writeFile(const QString& path, const QByteArray& bytes);
 
+/// A program run to its end: exit status (-1 when it crashed or did not finish), output, errors.
+struct ProgramRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+/// Runs `program` with `args` and waits up to two minutes (then kills it); BILVORA_HOME is `home`
+/// when given, LC_ALL C.UTF-8.
+ProgramRun runProgram(const QString& program, const QStringList& args, const QString& home = {});
+
 /// Layout file texts in tests and golden files write the page-sequence element as "@SEQ@";
 /// these put the format's element name in its place (and back, for updating a golden file).
 QString withPageSequence(QString text);
