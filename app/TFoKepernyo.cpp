@@ -28,6 +28,7 @@
 #include "TFormFizmod.h"
 #include "TFormFelad.h"
 #include "TFormMunkaszamok.h"
+#include "TFormNavBeallit.h"
 #include "TFormCikkLista.h"
 #include "TFormNapiOssz.h"
 #include "TFormPartBr.h"
@@ -217,6 +218,8 @@ void TFoKepernyo::buildMenus() {
             });
     connect(addItem(menuSzerviz_, QStringLiteral("Mysqlbeallitasok1"), QStringLiteral("Mysql beállítások")),
             &QAction::triggered, this, &TFoKepernyo::openServerSettings);
+    connect(addItem(menuSzerviz_, QStringLiteral("NavBeallitasok1"), QStringLiteral("NAV adatszolgáltatás beállításai")),
+            &QAction::triggered, this, [this] { openModal<TFormNavBeallit>(s_, this); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Súgó"));
     help->setObjectName(QStringLiteral("Sugo1"));

@@ -1,0 +1,146 @@
+// The invoice data reporting windows against the test server, driven offscreen: the settings
+// window's round trip through [NAV] of BLV.INI with the secrets stored protected.
+#include "../masterdata/MasterDataFixture.h"
+#include "IniFile.h"
+#include "NavClient.h"
+#include "NavSettings.h"
+#include "TFormNavBeallit.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace mdtest;
+
+namespace {
+
+struct NavWindowTest : MasterDataTest {
+    QTemporaryDir config;
+    NavWindowTest() {
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        // The company's own settings file, as every company folder has one.
+        IniFile ini(blvIni());
+        ini.writeString(QStringLiteral("INI"), QStringLiteral("CEGNEV"), QStringLiteral("Próba Kft."));
+        EXPECT_TRUE(ini.save()) << ini.errorString().toStdString();
+    }
+    QString blvIni() const { return ctx.companyFolder + QStringLiteral("/BLV.INI"); }
+    static void clickOk(QWidget& w) { QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("BitBtnOK")), Qt::LeftButton); }
+};
+
+const QString kPassword = QStringLiteral("Jelszó-titok-77");
+const QString kSigningKey = QStringLiteral("ce-8f5e-215119fa7dd621DLMRHRLH2S");
+const QString kExchangeKey = QStringLiteral("CE8F5E215119FA7D");
+
+/// Every field the window has, filled as a user would.
+void fillAll(TFormNavBeallit& w) {
+    const QStringList values{"ORSZAG", "hu", "IRSZ", "1234", "TELEPULES", "Kisváros", "KOZTERULET", "Fő",
+                             "KOZTERULETJELLEG", "utca", "HAZSZAM", "12/B", "EPULET", "C", "LEPCSOHAZ", "2",
+                             "EMELET", "3", "AJTO", "7", "LOGIN", "techuser01", "SOFTWAREID", "HU12345678-BLV0001",
+                             "SOFTWARENAME", "Bilvora", "SOFTWAREMAINVERSION", "3.1", "SOFTWAREDEVNAME", "Fejlesztő Kft.",
+                             "SOFTWAREDEVCONTACT", "info@pelda.hu", "SOFTWAREDEVCOUNTRYCODE", "HU",
+                             "SOFTWAREDEVTAXNUMBER", "12345678-2-42"};
+    for (int i = 0; i < values.size(); i += 2) {
+        QLineEdit* e = w.field(values[i]);
+        ASSERT_TRUE(e) << values[i].toStdString();
+        e->setText(values[i + 1]);
+    }
+    w.field(QStringLiteral("JELSZO"))->setText(kPassword);
+    w.field(QStringLiteral("ALAIROKULCS"))->setText(kSigningKey);
+    w.field(QStringLiteral("CSEREKULCS"))->setText(kExchangeKey);
+}
+
+} // namespace
+
+TEST_F(NavWindowTest, SettingsRoundTripWithTheSecretsProtected) {
+    {
+        TFormNavBeallit w;
+        // Nothing saved yet: the authority's test system, the secrets masked.
+        EXPECT_TRUE(w.testButton()->isChecked());
+        EXPECT_FALSE(w.productionButton()->isChecked());
+        EXPECT_EQ(w.settings().endpoint(), QString::fromLatin1(nav::kTestEndpoint));
+        for (const char* key : {"JELSZO", "ALAIROKULCS", "CSEREKULCS"})
+            EXPECT_EQ(w.field(QLatin1String(key))->echoMode(), QLineEdit::Password) << key;
+        fillAll(w);
+        w.operationBox()->setCurrentIndex(1);
+        w.productionButton()->setChecked(true);
+        clickOk(w);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    }
+    const QByteArray bytes = readFile(blvIni());
+    for (const QString& secret : {kPassword, kSigningKey, kExchangeKey})
+        EXPECT_FALSE(bytes.contains(secret.toUtf8()) || bytes.contains(secret.toLatin1())) << secret.toStdString();
+    const IniFile ini(blvIni());
+    for (const char* key : {"JELSZO", "ALAIROKULCS", "CSEREKULCS"})
+        EXPECT_TRUE(ini.readString(QStringLiteral("NAV"), QLatin1String(key)).startsWith(QLatin1String("ENC1:"))) << key;
+    EXPECT_EQ(ini.readString(QStringLiteral("NAV"), QStringLiteral("RENDSZER")), QStringLiteral("ELES"));
+
+    const nav::NavSettings stored = nav::readNavSettings(blvIni());
+    EXPECT_EQ(stored.countryCode, QStringLiteral("HU"));
+    EXPECT_EQ(stored.city, QStringLiteral("Kisváros"));
+    EXPECT_EQ(stored.streetName, QStringLiteral("Fő"));
+    EXPECT_EQ(stored.number, QStringLiteral("12/B"));
+    EXPECT_EQ(stored.login, QStringLiteral("techuser01"));
+    EXPECT_EQ(stored.password, kPassword);
+    EXPECT_EQ(stored.signingKey, kSigningKey);
+    EXPECT_EQ(stored.exchangeKey, kExchangeKey);
+    EXPECT_EQ(stored.softwareOperation, QStringLiteral("ONLINE_SERVICE"));
+    EXPECT_EQ(stored.endpoint(), QString::fromLatin1(nav::kProductionEndpoint));
+
+    // Opened again: every field as it was saved; back to the test system.
+    TFormNavBeallit again;
+    EXPECT_EQ(again.settings(), stored);
+    EXPECT_TRUE(again.productionButton()->isChecked());
+    again.testButton()->setChecked(true);
+    clickOk(again);
+    EXPECT_FALSE(nav::readNavSettings(blvIni()).production);
+    EXPECT_EQ(nav::readNavSettings(blvIni()).password, kPassword);
+}
+
+TEST_F(NavWindowTest, WrongFieldsAreRefusedAndNothingIsWritten) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ORSZAG", "H1", "Az országkód két nagybetű"},
+        {"LOGIN", "abc", "6–15 betű vagy számjegy"},
+        {"LOGIN", "tech user 1", "6–15 betű vagy számjegy"},
+        {"CSEREKULCS", "rovid", "cserekulcsa 16 karakter"},
+        {"SOFTWAREID", "BILVORA", "18 karakter"},
+    };
+    for (const Case& c : cases) {
+        prompts.asked.clear();
+        TFormNavBeallit w;
+        fillAll(w);
+        w.field(QLatin1String(c.key))->setText(QString::fromUtf8(c.value));
+        w.show();
+        EXPECT_FALSE(w.save()) << c.key;
+        EXPECT_TRUE(prompts.wasAsked(QString::fromUtf8(c.message))) << c.key << ": " << prompts.texts().join('|').toStdString();
+        EXPECT_EQ(w.focusWidget(), w.field(QLatin1String(c.key))) << c.key;
+        EXPECT_FALSE(IniFile(blvIni()).sectionExists(QStringLiteral("NAV"))) << c.key;
+    }
+}
+
+TEST_F(NavWindowTest, AStoredSecretThatDoesNotDecryptIsKeptWhenLeftEmpty) {
+    // Protected with another user's key (or altered): it cannot be shown, and a save of the other
+    // fields must not wipe it for the user who can read it.
+    const QString foreign = QStringLiteral("ENC1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    {
+        IniFile ini(blvIni());
+        ini.writeString(QStringLiteral("NAV"), QStringLiteral("JELSZO"), foreign);
+        ASSERT_TRUE(ini.save());
+    }
+    TFormNavBeallit w;
+    EXPECT_TRUE(prompts.wasAsked(QStringLiteral("nem olvashatók vissza"))) << prompts.texts().join('|').toStdString();
+    EXPECT_TRUE(w.field(QStringLiteral("JELSZO"))->text().isEmpty());
+    w.field(QStringLiteral("TELEPULES"))->setText(QStringLiteral("Kisváros"));
+    clickOk(w);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    const IniFile ini(blvIni());
+    EXPECT_EQ(ini.readString(QStringLiteral("NAV"), QStringLiteral("JELSZO")), foreign);
+    EXPECT_EQ(ini.readString(QStringLiteral("NAV"), QStringLiteral("TELEPULES")), QStringLiteral("Kisváros"));
+}
