@@ -28,6 +28,7 @@
 #include "TFormFizmod.h"
 #include "TFormFelad.h"
 #include "TFormMunkaszamok.h"
+#include "TFormNavAfa.h"
 #include "TFormNavBeallit.h"
 #include "TFormCikkLista.h"
 #include "TFormNapiOssz.h"
@@ -157,6 +158,8 @@ void TFoKepernyo::buildMenus() {
             [this] { openModal<TFormMunkaszamok>(s_, this); });
     connect(addItem(menuTorzs_, QStringLiteral("Cegadatok1"), QStringLiteral("Cégadatok,szövegek")), &QAction::triggered,
             this, [this] { openModal<TFormSzovegek>(s_, this); });
+    connect(addItem(menuTorzs_, QStringLiteral("NavAfa1"), QStringLiteral("NAV ÁFA besorolás")), &QAction::triggered, this,
+            [this] { openModal<TFormNavAfa>(s_, this); });
     menuTorzs_->addSeparator();
     connect(addItem(menuTorzs_, QStringLiteral("Kilepes2"), QStringLiteral("&Kilépés")), &QAction::triggered, this,
             &QWidget::close);

@@ -1,15 +1,21 @@
 // The invoice data reporting windows against the test server, driven offscreen: the settings
-// window's round trip through [NAV] of BLV.INI with the secrets stored protected.
+// window's round trip through [NAV] of BLV.INI with the secrets stored protected, and the VAT
+// mapping editor over NAVAFA.
 #include "../masterdata/MasterDataFixture.h"
 #include "IniFile.h"
 #include "NavClient.h"
 #include "NavSettings.h"
+#include "NavVatRates.h"
+#include "TFoKepernyo.h"
+#include "TFormNavAfa.h"
 #include "TFormNavBeallit.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 
 using namespace mdtest;
@@ -143,4 +149,94 @@ TEST_F(NavWindowTest, AStoredSecretThatDoesNotDecryptIsKeptWhenLeftEmpty) {
     const IniFile ini(blvIni());
     EXPECT_EQ(ini.readString(QStringLiteral("NAV"), QStringLiteral("JELSZO")), foreign);
     EXPECT_EQ(ini.readString(QStringLiteral("NAV"), QStringLiteral("TELEPULES")), QStringLiteral("Kisváros"));
+}
+
+TEST_F(NavWindowTest, VatMappingEditStoredAndAWrongCaseRefused) {
+    TFormNavAfa w;
+    w.show();
+    // Every VAT key of the register has its row, with its default.
+    ASSERT_FALSE(rows(QStringLiteral("select AFA from NAVAFA")).isEmpty());
+    const QString exemptKey = rows(QStringLiteral("select min(AFA) from NAVAFA where TIPUS = 'EXEMPTION'")).value(0);
+    ASSERT_FALSE(exemptKey.isEmpty());
+    const auto goTo = [&](const QString& key) {
+        for (int r = 0; r < w.grid()->model()->rowCount(); ++r)
+            if (w.grid()->model()->index(r, 0).data().toString().trimmed() == key) {
+                w.grid()->setCurrentIndex(w.grid()->model()->index(r, 0));
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(goTo(exemptKey));
+    const QString before = rows(QStringLiteral("select TIPUS, ESET, INDOK from NAVAFA where AFA = ") + exemptKey).value(0);
+
+    struct Case {
+        int kind;  // position in the kind list: 0 percentage, 1 exemption, 2 out of scope, 3 reverse, 4 margin
+        const char* caseCode;
+        const char* reason;
+        const char* message;
+    };
+    const Case refused[] = {
+        {1, "XYZ", "Alanyi adómentes", "adómentesség esetkódja nem „XYZ”"},
+        {2, "AAM", "Hatályon kívül", "hatályán kívüli ügylet esetkódja nem „AAM”"},
+        {1, "TAM", "", "indoklását meg kell adni"},
+        {4, "USED", "", "különbözet szerinti szabályozás esete"},
+    };
+    for (const Case& c : refused) {
+        prompts.asked.clear();
+        w.startModify();
+        ASSERT_TRUE(w.editing());
+        w.kindBox()->setCurrentIndex(c.kind);
+        w.caseBox()->setCurrentText(QString::fromUtf8(c.caseCode));
+        w.reasonEdit()->setText(QString::fromUtf8(c.reason));
+        EXPECT_FALSE(w.save()) << c.caseCode;
+        EXPECT_TRUE(prompts.wasAsked(QString::fromUtf8(c.message))) << c.caseCode << ": " << prompts.texts().join('|').toStdString();
+        EXPECT_TRUE(w.editing()) << "the panel stays open to put it right";
+        w.abandon();
+        EXPECT_EQ(rows(QStringLiteral("select TIPUS, ESET, INDOK from NAVAFA where AFA = ") + exemptKey).value(0), before);
+    }
+
+    // A case of the authority's list is stored, and the other kinds drop what they do not use.
+    prompts.asked.clear();
+    w.startModify();
+    w.kindBox()->setCurrentIndex(2);
+    w.caseBox()->setCurrentText(QStringLiteral("eufad37"));
+    w.reasonEdit()->setText(QStringLiteral("Szolgáltatás másik tagállamba"));
+    EXPECT_TRUE(w.save()) << prompts.texts().join('|').toStdString();
+    EXPECT_FALSE(w.editing());
+    EXPECT_EQ(rows(QStringLiteral("select TIPUS, ESET, INDOK from NAVAFA where AFA = ") + exemptKey).value(0),
+              QStringLiteral("OUT_OF_SCOPE|EUFAD37|Szolgáltatás másik tagállamba"));
+    EXPECT_EQ(nav::readVatRules(tdb.db()).at(exemptKey.toInt()).kind, nav::VatKind::OutOfScope);
+
+    w.startModify();
+    w.kindBox()->setCurrentIndex(0);
+    w.percentageEdit()->setText(QStringLiteral("5"));
+    EXPECT_TRUE(w.save()) << prompts.texts().join('|').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select TIPUS, SZAZALEK, ESET, INDOK from NAVAFA where AFA = ") + exemptKey).value(0),
+              QStringLiteral("PERCENTAGE|0.05||"));
+}
+
+TEST_F(NavWindowTest, MenuItemsOpenTheWindows) {
+    TFoKepernyo main(ctx);
+    const struct {
+        const char* action;
+        const char* window;
+        const char* title;
+    } cases[] = {
+        {"NavBeallitasok1", "TFormNavBeallit", "NAV adatszolgáltatás beállításai"},
+        {"NavAfa1", "TFormNavAfa", "NAV ÁFA besorolás"},
+    };
+    for (const auto& c : cases) {
+        QAction* a = main.action(c.action);
+        ASSERT_TRUE(a) << c.action;
+        EXPECT_TRUE(a->isEnabled()) << c.action;
+        QString name, title;
+        OnModal<QDialog> onWindow([&](QDialog& d) {
+            name = d.objectName();
+            title = d.windowTitle();
+            d.reject();
+        });
+        a->trigger();
+        EXPECT_EQ(name, QString(c.window)) << c.action;
+        EXPECT_EQ(title, QString::fromUtf8(c.title)) << c.action;
+    }
 }
