@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -131,6 +132,10 @@ TFormNavAfa::TFormNavAfa(QWidget* parent) : BaseDialog(parent) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
     }
     if (table_->active() && !table_->isEmpty()) grid_->setCurrentIndex(model_->index(0, 0));
+    // The codes and reasons whole: the columns as wide as their contents, the reason the rest.
+    grid_->resizeColumnsToContents();
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    resize(qMax(width(), 820), qMax(height(), 520));
     showRow();
     updateMode();
 }
