@@ -4,6 +4,7 @@
 #include "CompanyDatabases.h"
 #include "DatabaseError.h"
 #include "Numbering.h"
+#include "ReportQueue.h"
 #include "SqlSteps.h"
 #include "TAfak.h"
 #include "TUniSQLQuery.h"
@@ -205,9 +206,11 @@ int finishStorno(TUniSQLDatabase& db, const Tini& ini, int temporary, int origin
                  const QString& methodName, const QStringList& followingTables) {
     // The storno's number, its finalisation and the mark of the cancelled invoice are one
     // transaction: either both invoices say they belong together or nothing changed.
-    return numbering::allocateNumber(
-        db, ini, method, temporary, methodName, {}, followingTables, [&db, original](int number) {
+    // The storno invoice is queued for the tax authority in the same transaction.
+    const int n = numbering::allocateNumber(
+        db, ini, method, temporary, methodName, {QStringLiteral("NAVSOR")}, followingTables, [&db, original](int number) {
             invsql::exec(db, QStringLiteral("update SZLAFEJ set SZLAJEL = 1 where SZLASZAM = %1").arg(number));
+            reportqueue::enqueue(db, number, QStringLiteral("STORNO"), reportqueue::nextModificationIndex(db, original));
             if (invsql::exec(db, QStringLiteral("update SZLAFEJ set STORNOKOD = '2', KAPCSBIZ = %1 where SZLASZAM = %2 "
                                                 "and trim(STORNOKOD) <> '2'")
                                      .arg(number)
@@ -216,6 +219,8 @@ int finishStorno(TUniSQLDatabase& db, const Tini& ini, int temporary, int origin
                                                     "stornó számla nem készült el.")
                                          .arg(original));
         });
+    reportqueue::notifyQueued(n);
+    return n;
 }
 
 void discardInvoice(TUniSQLDatabase& db, int number) {

@@ -2,8 +2,10 @@
 
 #include "InvoiceCopy.h"
 #include "Numbering.h"
+#include "ReportQueue.h"
 #include "ReopenCode.h"
 #include "SqlSteps.h"
+#include "SqlTransaction.h"
 #include "TAfak.h"
 #include "TUniSQLQuery.h"
 #include "Tini.h"
@@ -199,8 +201,20 @@ int InvoiceEntry::save(int method, const QString& methodName) {
             db_, QStringLiteral("select KAPCSBIZ from SZLAFEJ where SZLASZAM = %1 and trim(STORNOKOD) = '3'").arg(number_));
         if (storno.size() == 1 && storno.first().toInt() > 0) return finishStorno(storno.first().toInt(), method, methodName);
     }
-    const int n = numbering::allocateNumber(db_, ini_, method, number_, methodName, {}, following_);
+    // A new invoice saved finalised gets its number and its place in the report queue together.
+    bool queued = false;
+    const int n = numbering::allocateNumber(db_, ini_, method, number_, methodName, {QStringLiteral("NAVSOR")}, following_,
+                                            [this, &queued](int number) {
+                                                if (invsql::scalar(db_, QStringLiteral("select SZLAJEL from SZLAFEJ where "
+                                                                                       "SZLASZAM = %1")
+                                                                            .arg(number))
+                                                        .toInt() != 1)
+                                                    return;
+                                                reportqueue::enqueue(db_, number, QStringLiteral("CREATE"));
+                                                queued = true;
+                                            });
     number_ = n;
+    if (queued) reportqueue::notifyQueued(n);
     return n;
 }
 
@@ -209,8 +223,14 @@ void InvoiceEntry::finalise(int number) {
         throw EEntryRefused(QStringLiteral("Ez a számla még nem kapott végleges számot (ideiglenes szám: %1), így nem "
                                            "véglegesíthető. Mentse el az \"F4 Módosítás\" gombbal!")
                                 .arg(number));
+    // Finalised and queued for the tax authority together: a finalised invoice is never missing
+    // from the report queue, whatever stops the program.
+    invsql::Transaction transaction(db_);
     if (invsql::exec(db_, QStringLiteral("update SZLAFEJ set SZLAJEL = 1 where SZLASZAM = %1 and SZLAJEL = 0").arg(number)) == 0)
         throw EDatabaseError(QStringLiteral("A(z) %1 számú tervezet nem található, vagy már véglegesítették.").arg(number));
+    reportqueue::enqueue(db_, number, QStringLiteral("CREATE"));
+    transaction.commit();
+    reportqueue::notifyQueued(number);
 }
 
 void InvoiceEntry::reopen(int number) {

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TUniSQLDatabase;
 
 namespace reportqueue {
@@ -34,6 +36,11 @@ void ensureTable(TUniSQLDatabase& db);
 /// written).
 void enqueue(TUniSQLDatabase& db, qint64 invoiceNumber, const QString& operation, int modificationIndex = 0);
 
+/// The modification index of the next modification (storno) of invoice `originalNumber`: 1 and
+/// one more for each modification of it already queued. Runs also under LOCK TABLES of NAVSOR
+/// and SZLAFEJ. Throws EDatabaseError.
+int nextModificationIndex(TUniSQLDatabase& db, qint64 originalNumber);
+
 struct Entry {
     qint64 id = 0;
     qint64 invoiceNumber = 0;
@@ -46,6 +53,11 @@ struct Entry {
     QString messages;          ///< the authority's messages (or the failure), as shown
     QDateTime created, changed;
 };
+/// Called on the caller's thread after a transaction that queued a report of `invoiceNumber`
+/// committed (the program wakes its sender with it). Not called when the queueing rolled back.
+void setQueuedHook(std::function<void(qint64 invoiceNumber)> hook);
+void notifyQueued(qint64 invoiceNumber);
+
 /// Every entry, newest first.
 QList<Entry> list(TUniSQLDatabase& db);
 

@@ -201,7 +201,7 @@ TEST_F(Company, AHalfMadeDatabaseGetsEveryMissingTableAndTheDefaultRowsBackAtThe
                                  rows(*reference, "select * from SZORZO") + rows(*reference, "select * from CIKKJEL");
     EXPECT_EQ(scriptTables(program.path()),
               QStringList({"PARTNER", "CIKK", "CIKKJEL", "FIZMOD", "SZLAKAT", "SZORZO", "SZLAFEJ", "SZLATET",
-                           "Levonas", "SZLAPLD", "CSZKONT", "FMKONT", "AFAKONT", "KONTSZAB", "ETIKET"}));
+                           "Levonas", "SZLAPLD", "CSZKONT", "FMKONT", "AFAKONT", "KONTSZAB", "ETIKET", "NAVSOR"}));
 
     const struct {
         const char* what;
@@ -210,15 +210,15 @@ TEST_F(Company, AHalfMadeDatabaseGetsEveryMissingTableAndTheDefaultRowsBackAtThe
     } cases[] = {
         {"killed right after create database", "",
          {"PARTNER", "CIKK", "CIKKJEL", "FIZMOD", "SZLAKAT", "SZORZO", "SZLAFEJ", "SZLATET", "Levonas", "SZLAPLD",
-          "CSZKONT", "FMKONT", "AFAKONT", "KONTSZAB", "ETIKET", "FIZMOD", "SZLAKAT", "SZORZO", "CIKKJEL"}},
-        {"killed inside create.sql, 8 of 15 tables made",
-         "drop table SZLATET, Levonas, SZLAPLD, CSZKONT, FMKONT, AFAKONT, KONTSZAB; delete from FIZMOD; "
+          "CSZKONT", "FMKONT", "AFAKONT", "KONTSZAB", "ETIKET", "NAVSOR", "FIZMOD", "SZLAKAT", "SZORZO", "CIKKJEL"}},
+        {"killed inside create.sql, 8 of 16 tables made",
+         "drop table SZLATET, Levonas, SZLAPLD, CSZKONT, FMKONT, AFAKONT, KONTSZAB, NAVSOR; delete from FIZMOD; "
          "delete from SZLAKAT; delete from SZORZO; delete from CIKKJEL",
-         {"SZLATET", "Levonas", "SZLAPLD", "CSZKONT", "FMKONT", "AFAKONT", "KONTSZAB", "FIZMOD", "SZLAKAT", "SZORZO",
-          "CIKKJEL"}},
+         {"SZLATET", "Levonas", "SZLAPLD", "CSZKONT", "FMKONT", "AFAKONT", "KONTSZAB", "NAVSOR", "FIZMOD", "SZLAKAT",
+          "SZORZO", "CIKKJEL"}},
         {"killed before the default rows", "delete from FIZMOD; delete from SZLAKAT; delete from SZORZO; delete from CIKKJEL",
          {"FIZMOD", "SZLAKAT", "SZORZO", "CIKKJEL"}},
-        {"the invoice tables lost", "drop table SZLAFEJ, szlatet", {"SZLAFEJ", "SZLATET"}},
+        {"the invoice tables and the report queue lost", "drop table SZLAFEJ, szlatet, NAVSOR", {"SZLAFEJ", "SZLATET", "NAVSOR"}},
     };
     for (const auto& c : cases) {
         std::unique_ptr<TUniSQLDatabase> db;
