@@ -30,6 +30,7 @@
 #include "TFormMunkaszamok.h"
 #include "TFormNavAfa.h"
 #include "TFormNavBeallit.h"
+#include "TFormNavSor.h"
 #include "TFormCikkLista.h"
 #include "TFormNapiOssz.h"
 #include "TFormPartBr.h"
@@ -184,6 +185,12 @@ void TFoKepernyo::buildMenus() {
             &QAction::triggered, this, [this] { cashdeskscreens::openVouchers(this, s_.formDB->DB1); });
     connect(addItem(menuMunka_, QStringLiteral("Etiket1"), QStringLiteral("Etiket")), &QAction::triggered, this,
             [this] { labelscreens::openLabels(this, s_.formDB->DB1, s_.programFolder); });
+    connect(addItem(menuMunka_, QStringLiteral("NavSor1"), QStringLiteral("NAV adatszolgáltatás")), &QAction::triggered,
+            this, [this] {
+                setAppContext(&s_);
+                TFormNavSor window(s_.formDB->DB1, this);
+                window.exec();
+            });
     // Switched on per program folder by "KIEGY.EXE"; looked at again at every activation.
     QAction* settle = addItem(menuMunka_, QStringLiteral("Kiegyenlites1"), QStringLiteral("Kiegyenlités"));
     settle->setEnabled(settlements::enabled(s_.programFolder));

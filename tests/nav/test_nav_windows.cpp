@@ -1,6 +1,6 @@
 // The invoice data reporting windows against the test server, driven offscreen: the settings
-// window's round trip through [NAV] of BLV.INI with the secrets stored protected, and the VAT
-// mapping editor over NAVAFA.
+// window's round trip through [NAV] of BLV.INI with the secrets stored protected, the VAT mapping
+// editor over NAVAFA, the queue window over NAVSOR and the menu items that open them.
 #include "../masterdata/MasterDataFixture.h"
 #include "IniFile.h"
 #include "NavClient.h"
@@ -9,12 +9,16 @@
 #include "TFoKepernyo.h"
 #include "TFormNavAfa.h"
 #include "TFormNavBeallit.h"
+#include "TFormNavSor.h"
+#include "ReportQueue.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 
@@ -224,6 +228,7 @@ TEST_F(NavWindowTest, MenuItemsOpenTheWindows) {
     } cases[] = {
         {"NavBeallitasok1", "TFormNavBeallit", "NAV adatszolgáltatás beállításai"},
         {"NavAfa1", "TFormNavAfa", "NAV ÁFA besorolás"},
+        {"NavSor1", "TFormNavSor", "NAV adatszolgáltatás"},
     };
     for (const auto& c : cases) {
         QAction* a = main.action(c.action);
@@ -239,4 +244,59 @@ TEST_F(NavWindowTest, MenuItemsOpenTheWindows) {
         EXPECT_EQ(name, QString(c.window)) << c.action;
         EXPECT_EQ(title, QString::fromUtf8(c.title)) << c.action;
     }
+}
+
+TEST_F(NavWindowTest, QueueWindowListsEveryEntryAndResendsOnlyRefusedOnes) {
+    reportqueue::ensureTable(tdb.db());
+    const QString refusal = QStringLiteral("ERROR INVALID_INVOICE_REFERENCE: A módosított számla nem létezik.\n"
+                                           "WARNING: a második üzenet is látszik teljes terjedelmében.");
+    tdb.exec(QStringLiteral("insert into NAVSOR (SZLASZAM, MUVELET, MODINDEX, ALLAPOT, PROBAK, KOVETKEZO, TRANZAKCIO, UZENET, "
+                            "LETREHOZVA, MODOSITVA) values "
+                            "(101, 'CREATE', 0, 'OK', 1, null, '4Q1FJZ5XLCLCDGAU', 'DONE', now(), now()), "
+                            "(102, 'CREATE', 0, 'HIBA', 2, null, '4Q1FJZ5XLCLCDGAV', '") + refusal + QStringLiteral("', now(), now()), "
+                            "(103, 'STORNO', 1, 'UJRA', 3, '2026-03-02 10:15:00', null, 'HTTP 500', now(), now())"));
+    QList<qint64> woken;
+    reportqueue::setQueuedHook([&](qint64 number) { woken << number; });
+    const auto unhook = qScopeGuard([] { reportqueue::setQueuedHook({}); });
+
+    TFormNavSor w(tdb.db());
+    w.show();
+    QAbstractItemModel* m = w.grid()->model();
+    const auto rowText = [m](int r) {
+        QStringList cells;
+        for (int c = 0; c < 6; ++c) cells << m->index(r, c).data().toString();
+        return cells.join(QLatin1Char('|'));
+    };
+    using reportqueue::State;
+    // Newest first, each with its state text, tries, next try (only while it waits) and transaction.
+    ASSERT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(rowText(0).section(QLatin1Char(' '), 0, 0), QStringLiteral("103|STORNO|%1|3|2026.03.02").arg(reportqueue::stateText(State::Retry)));
+    EXPECT_TRUE(rowText(0).endsWith(QLatin1Char('|'))) << "no transaction yet";
+    EXPECT_EQ(rowText(1), QStringLiteral("102|CREATE|%1|2||4Q1FJZ5XLCLCDGAV").arg(reportqueue::stateText(State::Refused)));
+    EXPECT_EQ(rowText(2), QStringLiteral("101|CREATE|%1|1||4Q1FJZ5XLCLCDGAU").arg(reportqueue::stateText(State::Accepted)));
+
+    // The refused entry: its messages in full, and "Újraküldés" puts it back in line.
+    w.grid()->setCurrentIndex(m->index(1, 0));
+    EXPECT_EQ(w.messagesView()->toPlainText(), refusal);
+    EXPECT_TRUE(w.resendButton()->isEnabled());
+    QTest::mouseClick(w.resendButton(), Qt::LeftButton);
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join('|').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select ALLAPOT from NAVSOR where SZLASZAM = 102")).value(0), QStringLiteral("VAR"));
+    EXPECT_EQ(woken, QList<qint64>{102});
+    EXPECT_EQ(w.selected()->invoiceNumber, 102) << "the same entry stays selected";
+    EXPECT_EQ(m->index(1, 2).data().toString(), reportqueue::stateText(State::Waiting));
+
+    // The accepted entry cannot be sent again: the button is off, and the call says why.
+    w.grid()->setCurrentIndex(m->index(2, 0));
+    EXPECT_FALSE(w.resendButton()->isEnabled());
+    EXPECT_FALSE(w.resendSelected());
+    EXPECT_TRUE(prompts.wasAsked(QStringLiteral("101 számú számla adatszolgáltatása nem küldhető újra"))) << prompts.texts().join('|').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select ALLAPOT from NAVSOR where SZLASZAM = 101")).value(0), QStringLiteral("OK"));
+    EXPECT_EQ(woken, QList<qint64>{102});
+
+    // "&Frissítés" shows what the sender did meanwhile.
+    tdb.exec(QStringLiteral("update NAVSOR set ALLAPOT = 'OK', UZENET = 'DONE' where SZLASZAM = 103"));
+    w.findChild<QPushButton*>(QStringLiteral("BtnFrissites"))->click();
+    EXPECT_EQ(m->index(0, 2).data().toString(), reportqueue::stateText(State::Accepted));
+    EXPECT_EQ(w.selected()->invoiceNumber, 101);
 }
