@@ -207,6 +207,15 @@ bool TFormNavBeallit::save() {
         return false;
     }
     if (settingsPath_.isEmpty()) return false;
+    // Reports to the production system are the company's real tax data: switching to it is asked.
+    if (s.production && !loaded_.production &&
+        !prompt::question(QStringLiteral("NAV adatszolgáltatás"),
+                          QStringLiteral("Az éles rendszerbe küldött számla adatszolgáltatás a NAV felé hivatalos "
+                                         "adatszolgáltatás. Biztosan az éles rendszerbe küldi a számlákat?"),
+                          false)) {
+        production_->setFocus();
+        return false;
+    }
     QString error;
     if (!nav::writeNavSettings(settingsPath_, s, &error)) {
         prompt::error(QStringLiteral("HIBA!"), error.contains(settingsPath_) ? error : settingsPath_ + QStringLiteral(": ") + error);

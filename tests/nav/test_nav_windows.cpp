@@ -75,9 +75,17 @@ TEST_F(NavWindowTest, SettingsRoundTripWithTheSecretsProtected) {
         fillAll(w);
         w.operationBox()->setCurrentIndex(1);
         w.productionButton()->setChecked(true);
+        // Switching to the production system is asked; "Nem" keeps the window open, nothing written.
+        prompts.no();
+        clickOk(w);
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        EXPECT_TRUE(prompts.wasAsked(QStringLiteral("Biztosan az éles rendszerbe küldi a számlákat?")));
+        EXPECT_FALSE(IniFile(blvIni()).sectionExists(QStringLiteral("NAV")));
+        prompts.asked.clear();
+        prompts.yes();
         clickOk(w);
         EXPECT_EQ(w.result(), QDialog::Accepted);
-        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(prompts.asked.size(), 1) << prompts.texts().join(QLatin1Char('|')).toStdString();
     }
     const QByteArray bytes = readFile(blvIni());
     for (const QString& secret : {kPassword, kSigningKey, kExchangeKey})
