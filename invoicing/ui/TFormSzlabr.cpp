@@ -66,8 +66,7 @@ constexpr int kStateBatch = 200;
 /// table's columns the reporting state "NAV" of each invoice (empty without a queue entry).
 class InvoiceGridModel : public DatasetModel {
 public:
-    InvoiceGridModel(Dataset* dataset, TUniSQLDatabase* db, const QString& table, QObject* parent)
-        : DatasetModel(dataset, parent), db_(db), table_(table) {}
+    InvoiceGridModel(Dataset* dataset, TUniSQLDatabase* db, QObject* parent) : DatasetModel(dataset, parent), db_(db) {}
 
     /// The states are read again when rows are shown next (the table was reopened or changed).
     void forgetStates() {
@@ -143,8 +142,10 @@ private:
         try {
             TUniSQLQuery q;
             q.setDatabase(db_);
-            q.setSQL(QStringLiteral("select F.SZLASZAM, %1 from %2 F where F.SZLASZAM in (%3)")
-                         .arg(reportqueue::latestStateSql(QStringLiteral("F.SZLASZAM")), table_, numbers.join(QLatin1Char(','))));
+            // Through the queue's own index on the invoice number: the header table is not read
+            // again (it need not have an index of its own).
+            q.setSQL(QStringLiteral("select distinct N.SZLASZAM, %1 from NAVSOR N where N.SZLASZAM in (%2)")
+                         .arg(reportqueue::latestStateSql(QStringLiteral("N.SZLASZAM")), numbers.join(QLatin1Char(','))));
             q.open();
             for (q.first(); !q.eof(); q.next())
                 if (!q.field(1)->isNull()) states_[q.field(0)->value().toLongLong()] = q.field(1)->asString().trimmed();
@@ -156,7 +157,6 @@ private:
     }
 
     TUniSQLDatabase* db_;
-    QString table_;
     mutable std::unordered_map<qint64, QString> states_;
     mutable bool noQueue_ = false;
 };
@@ -261,7 +261,7 @@ void TFormSzlabr::build() {
     connect(&table_, &Dataset::dataModified, this, [this] {
         if (model_) static_cast<InvoiceGridModel*>(model_)->forgetStates();
     });
-    model_ = new InvoiceGridModel(&table_, &formDB_.DB1, formDB_.szlafej, this);
+    model_ = new InvoiceGridModel(&table_, &formDB_.DB1, this);
     grid_ = makeBrowseGrid(this);
     grid_->setModel(model_);
     grid_->setTabKeyNavigation(false);
