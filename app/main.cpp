@@ -8,6 +8,8 @@
 #include "NavXmlCommand.h"
 #include "PdfExport.h"
 #include "PrintCommands.h"
+#include "ReportQueue.h"
+#include "ReportSender.h"
 #include "ProgramFolder.h"
 #include "Prompt.h"
 #include "SecretStore.h"
@@ -179,8 +181,18 @@ int main(int argc, char** argv) {
         TFormCikkImport::installBrowserHook();
         TFoKepernyo w(r);
         mainWindow = &w;
+        // The tax authority reports go out in the background on a connection of their own, after
+        // every start and whenever an invoice was queued.
+        nav::SenderConnection sending{r.formDB->DB1.Host, r.formDB->DB1.Port, r.formDB->DB1.User,
+                                      r.formDB->DB1.password, r.formDB->DB1.Databasename, r.programFolder,
+                                      r.companyFolder, r.ini.workstationNumber, r.ini, QString()};
+        nav::ReportSenderThread sender(sending);
+        reportqueue::setQueuedHook([&sender](qint64) { sender.wake(); });
+        sender.start();
         w.show();
-        return app.exec();
+        const int status = app.exec();
+        reportqueue::setQueuedHook({});
+        return status;
     } catch (const EDatabaseError& e) {
         prompt::error(QStringLiteral("HIBA!"), e.message());
     } catch (const StartUpError& e) {

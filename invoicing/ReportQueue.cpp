@@ -52,7 +52,8 @@ State stateFromCode(const QString& code) {
 }
 
 void ensureTable(TUniSQLDatabase& db) {
-    // The same table as create/create.sql makes for a new company.
+    // The same table as create/create.sql makes for a new company, with the indexes of
+    // create/indexel.sql (which rebuilds them at a reorganisation).
     invsql::exec(db, QStringLiteral("create table if not exists NAVSOR (\n"
                                     "  ID INTEGER NOT NULL AUTO_INCREMENT PRIMARY KEY,\n"
                                     "  SZLASZAM INTEGER NOT NULL,\n"

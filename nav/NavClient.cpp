@@ -232,6 +232,11 @@ TokenResult NavClient::exchangeToken() {
 }
 
 SubmitResult NavClient::manageInvoice(const QByteArray& exchangeToken, const QList<InvoiceOperation>& operations) {
+    return manageInvoice(exchangeToken, operations, newRequestHeader());
+}
+
+SubmitResult NavClient::manageInvoice(const QByteArray& exchangeToken, const QList<InvoiceOperation>& operations,
+                                      const RequestHeader& header) {
     SubmitResult r;
     const QString op = QStringLiteral("manageInvoice");
     if (operations.isEmpty() || operations.size() > kMaxOperationsPerRequest) {
@@ -239,7 +244,6 @@ SubmitResult NavClient::manageInvoice(const QByteArray& exchangeToken, const QLi
         r.message = QStringLiteral("Egy beküldésben 1–%1 számla lehet.").arg(kMaxOperationsPerRequest);
         return r;
     }
-    const RequestHeader header = newRequestHeader();
     Exchange ex = post(op, header.requestId,
                        manageInvoiceRequest(credentials_, software_, header, exchangeToken, operations));
     static_cast<CallResult&>(r) = ex.call;

@@ -69,6 +69,9 @@ public:
     TokenResult exchangeToken();
     /// manageInvoice with a token from exchangeToken (1 to kMaxOperationsPerRequest operations).
     SubmitResult manageInvoice(const QByteArray& exchangeToken, const QList<InvoiceOperation>& operations);
+    /// The same with the caller's request header (its requestId recorded before the request goes).
+    SubmitResult manageInvoice(const QByteArray& exchangeToken, const QList<InvoiceOperation>& operations,
+                               const RequestHeader& header);
     /// exchangeToken, then manageInvoice with its token: what sending invoices takes.
     SubmitResult submit(const QList<InvoiceOperation>& operations);
     /// queryTransactionStatus: how far the authority got with each invoice of a transaction.

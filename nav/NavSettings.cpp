@@ -1,7 +1,6 @@
 #include "NavSettings.h"
 
 #include "IniFile.h"
-#include "NavClient.h"
 #include "SecretStore.h"
 #include "Tini.h"
 
@@ -33,18 +32,15 @@ const std::pair<const char*, QString NavSettings::*> kKeys[] = {
     {"SOFTWAREDEVCOUNTRYCODE", &NavSettings::softwareDevCountryCode},
     {"SOFTWAREDEVTAXNUMBER", &NavSettings::softwareDevTaxNumber},
     {"LOGIN", &NavSettings::login},
+    {"VEGPONT", &NavSettings::endpoint},
 };
 
-// The technical user's secrets, stored protected.
-const std::pair<const char*, QString NavSettings::*> kSecretKeys[] = {
+// The secrets, kept protected in the file.
+const std::pair<const char*, QString NavSettings::*> kSecrets[] = {
     {"JELSZO", &NavSettings::password},
     {"ALAIROKULCS", &NavSettings::signingKey},
     {"CSEREKULCS", &NavSettings::exchangeKey},
 };
-
-const char* const kSystemKey = "RENDSZER";
-const char* const kProduction = "ELES";
-const char* const kTest = "TESZT";
 
 } // namespace
 
@@ -52,21 +48,13 @@ QString navSettingsPath(const QString& programFolder, const QString& companyFold
     return Tini::mainIniPath(programFolder, companyFolder);
 }
 
-QString NavSettings::endpoint() const {
-    return QString::fromLatin1(production ? kProductionEndpoint : kTestEndpoint);
-}
-
 NavSettings readNavSettings(const QString& iniPath) {
     const IniFile ini(iniPath);
     const QString section = QLatin1String(kNavSection);
     NavSettings s;
     for (const auto& [key, member] : kKeys) s.*member = ini.readString(section, QLatin1String(key)).trimmed();
-    for (const auto& [key, member] : kSecretKeys)
-        if (!secretstore::readProtected(ini, section, QLatin1String(key), &(s.*member))) {
-            (s.*member).clear();
-            s.unreadableSecrets << QLatin1String(key);
-        }
-    s.production = ini.readString(section, QLatin1String(kSystemKey)).trimmed().toUpper() == QLatin1String(kProduction);
+    for (const auto& [key, member] : kSecrets)
+        if (!secretstore::readProtected(ini, section, QLatin1String(key), &(s.*member))) s.secretsReadable = false;
     return s;
 }
 
@@ -74,16 +62,11 @@ bool writeNavSettings(const QString& iniPath, const NavSettings& settings, QStri
     IniFile ini(iniPath);
     const QString section = QLatin1String(kNavSection);
     for (const auto& [key, member] : kKeys) ini.writeString(section, QLatin1String(key), (settings.*member).trimmed());
-    for (const auto& [key, member] : kSecretKeys) {
-        const QString name = QLatin1String(key);
-        if ((settings.*member).isEmpty() && settings.unreadableSecrets.contains(name)) continue;
-        QString protectError;
-        if (!secretstore::writeProtected(ini, section, name, settings.*member, &protectError)) {
-            if (error) *error = protectError;
-            return false;
-        }
-    }
-    ini.writeString(section, QLatin1String(kSystemKey), QLatin1String(settings.production ? kProduction : kTest));
+    // A secret read unreadable is not written back: its stored form stays for the user who can
+    // open it.
+    if (settings.secretsReadable)
+        for (const auto& [key, member] : kSecrets)
+            if (!secretstore::writeProtected(ini, section, QLatin1String(key), settings.*member, error)) return false;
     if (ini.save()) return true;
     if (error) *error = ini.errorString();
     return false;

@@ -1,11 +1,8 @@
 #pragma once
 // The company data of the invoice data reporting that the program keeps nowhere else: the
-// structured address of the company, the technical user, the identification of the software and
-// the system reported to. Section [NAV] of the company's "BLV.INI"; every value is empty (the
-// system: the authority's test system) until the user fills it in. The password and the two keys
-// are stored protected (base/SecretStore), as the database password is.
+// structured address of the company and the identification of the software. Section [NAV] of the
+// company's "BLV.INI"; every value is empty until the user fills it in.
 #include <QString>
-#include <QStringList>
 
 namespace nav {
 
@@ -34,21 +31,15 @@ struct NavSettings {
     QString softwareDevCountryCode; ///< SOFTWAREDEVCOUNTRYCODE
     QString softwareDevTaxNumber;  ///< SOFTWAREDEVTAXNUMBER
 
-    // The technical user; the secrets in plain text only in memory.
+    // The technical user and where to send. The password and the two keys are stored protected
+    // (base/SecretStore), as "ABNEV.INI" keeps the database password.
     QString login;        ///< LOGIN
     QString password;     ///< JELSZO (protected)
     QString signingKey;   ///< ALAIROKULCS (protected)
     QString exchangeKey;  ///< CSEREKULCS (protected)
-    /// RENDSZER: "ELES" sends to the authority's production system; anything else (the default)
-    /// to its test system.
-    bool production = false;
-    /// The keys of protected values that were there but did not decrypt (another user's key, an
-    /// altered file): read as empty, and writeNavSettings keeps their stored form while they
-    /// stay empty, so a save does not lose them for the user who can read them.
-    QStringList unreadableSecrets;
-
-    /// The address requests are sent to: the production or the test system's.
-    QString endpoint() const;
+    QString endpoint;     ///< VEGPONT: the API's address; empty means the authority's test system
+    /// False when a protected value is stored that this user's key does not open (read only).
+    bool secretsReadable = true;
 
     bool operator==(const NavSettings&) const = default;
 };
@@ -61,9 +52,7 @@ QString navSettingsPath(const QString& programFolder, const QString& companyFold
 /// Reads section [NAV] of `iniPath`; a missing file or key reads as empty.
 NavSettings readNavSettings(const QString& iniPath);
 /// Writes every value into section [NAV] of `iniPath` (the rest of the file unchanged), through a
-/// temporary file renamed over the old one, the secrets protected. False, with a Hungarian
-/// `error`, when a secret cannot be protected (nothing is written then) or the file cannot be
-/// written.
+/// temporary file renamed over the old one. False, with `error`, when it cannot be written.
 bool writeNavSettings(const QString& iniPath, const NavSettings& settings, QString* error = nullptr);
 
 } // namespace nav

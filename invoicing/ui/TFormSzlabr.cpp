@@ -16,6 +16,7 @@
 #include "ReopenCode.h"
 #include "ReportQueue.h"
 #include "Settlements.h"
+#include "SqlSteps.h"
 #include "TAfak.h"
 #include "TFormDB.h"
 #include "TFormKeres.h"
@@ -539,9 +540,33 @@ QString TFormSzlabr::methodName(int method) {
     }
 }
 
+void TFormSzlabr::writeHeader() {
+    // A numbered draft confirmed as final in its header (a pasted copy with TERVEZET "N", the
+    // state set to final) is written as a draft and finalised by InvoiceEntry, which queues it
+    // for the tax authority in the same transaction. Refused, it stays a saved draft.
+    const Field* state = table_.findField(QStringLiteral("SZLAJEL"));
+    const int number = table_.fieldByName(QStringLiteral("SZLASZAM"))->asInteger();
+    const bool finalising =
+        state && state->asInteger() == 1 && number > 0 &&
+        invsql::scalar(formDB_.DB1, QStringLiteral("select SZLAJEL from SZLAFEJ where SZLASZAM = %1").arg(number)) !=
+            QLatin1String("1");
+    if (!finalising) {
+        table_.post();
+        return;
+    }
+    table_.fieldByName(QStringLiteral("SZLAJEL"))->setValue(0);
+    table_.post();
+    try {
+        makeEntry().finalise(number);
+    } catch (const EDatabaseError& e) {
+        prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A számla tervezetként mentve, de nem véglegesíthető: ") +
+                                                   e.message());
+    }
+}
+
 bool TFormSzlabr::postHeader() {
     try {
-        table_.post();
+        writeHeader();
         return true;
     } catch (const EDatabaseError& e) {
         table_.cancel();
@@ -588,7 +613,7 @@ std::function<bool()> TFormSzlabr::headerSave() {
     // what was typed.
     return [this] {
         try {
-            table_.post();
+            writeHeader();
             return true;
         } catch (const EDatabaseError& e) {
             prompt::error(QStringLiteral("HIBA!"), e.message());

@@ -164,6 +164,8 @@ private:
     /// is then reopened on it, as the export may have written its receipt number.
     void cashDeskExport(int number);
     bool postHeader();
+    /// Posts the header row (see the .cpp for a draft confirmed as final). Throws EDatabaseError.
+    void writeHeader();
     void searchByNumber();
     void searchByName();
 

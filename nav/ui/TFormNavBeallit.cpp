@@ -1,6 +1,7 @@
 #include "TFormNavBeallit.h"
 
 #include "AppContext.h"
+#include "NavClient.h"
 #include "Prompt.h"
 #include "StartUp.h"
 
@@ -58,6 +59,8 @@ const NavField kSoftware[] = {
 
 const QString kLocal = QStringLiteral("LOCAL_SOFTWARE");
 const QString kOnline = QStringLiteral("ONLINE_SERVICE");
+
+bool isProduction(const nav::NavSettings& s) { return s.endpoint.trimmed() == QLatin1String(nav::kProductionEndpoint); }
 
 bool matches(const QString& text, const char* pattern) {
     return QRegularExpression(QStringLiteral("\\A(?:%1)\\z").arg(QLatin1String(pattern))).match(text).hasMatch();
@@ -134,11 +137,10 @@ TFormNavBeallit::TFormNavBeallit(QWidget* parent) : BaseDialog(parent) {
 
     if (!settingsPath_.isEmpty()) loaded_ = nav::readNavSettings(settingsPath_);
     showSettings(loaded_);
-    if (!loaded_.unreadableSecrets.isEmpty())
+    if (!loaded_.secretsReadable)
         prompt::error(QStringLiteral("HIBA!"),
-                      QStringLiteral("A technikai felhasználó tárolt adatai (%1) ezen a gépen nem olvashatók vissza. "
-                                     "Adja meg őket újra, vagy hagyja üresen a mezőket: üresen a tárolt érték megmarad.")
-                          .arg(loaded_.unreadableSecrets.join(QStringLiteral(", "))));
+                      QStringLiteral("A technikai felhasználó tárolt jelszava és kulcsai ezen a gépen nem olvashatók vissza. "
+                                     "Adja meg mindhármat újra, vagy hagyja üresen a mezőket: üresen a tárolt értékek megmaradnak."));
     field(QStringLiteral("IRSZ"))->setFocus();
 }
 
@@ -156,7 +158,7 @@ void TFormNavBeallit::showSettings(const nav::NavSettings& s) {
     fill(kUser);
     fill(kSoftware);
     operation_->setCurrentIndex(s.softwareOperation == kOnline ? 1 : 0);
-    (s.production ? production_ : test_)->setChecked(true);
+    (isProduction(s) ? production_ : test_)->setChecked(true);
 }
 
 nav::NavSettings TFormNavBeallit::settings() const {
@@ -173,7 +175,13 @@ nav::NavSettings TFormNavBeallit::settings() const {
     s.countryCode = s.countryCode.toUpper();
     s.softwareDevCountryCode = s.softwareDevCountryCode.toUpper();
     s.softwareOperation = operation_->currentText();
-    s.production = production_->isChecked();
+    // "Éles" is the production system; "Teszt" the test system, or the address already set when
+    // it is another one than the production system's (a local stand-in of the authority).
+    if (production_->isChecked()) s.endpoint = QString::fromLatin1(nav::kProductionEndpoint);
+    else if (isProduction(s)) s.endpoint.clear();
+    // Secrets that could not be read are replaced only all three together (see save()).
+    if (!loaded_.secretsReadable && !(s.password.isEmpty() && s.signingKey.isEmpty() && s.exchangeKey.isEmpty()))
+        s.secretsReadable = true;
     return s;
 }
 
@@ -206,9 +214,19 @@ bool TFormNavBeallit::save() {
         if (QLineEdit* e = field(key)) e->setFocus();
         return false;
     }
+    if (!loaded_.secretsReadable && s.secretsReadable &&
+        (s.password.isEmpty() || s.signingKey.isEmpty() || s.exchangeKey.isEmpty())) {
+        prompt::error(QStringLiteral("HIBA!"), QStringLiteral("A tárolt jelszó és kulcsok helyett mindhármat meg kell adni."));
+        for (const char* k : {"JELSZO", "ALAIROKULCS", "CSEREKULCS"})
+            if (field(QLatin1String(k))->text().isEmpty()) {
+                field(QLatin1String(k))->setFocus();
+                break;
+            }
+        return false;
+    }
     if (settingsPath_.isEmpty()) return false;
     // Reports to the production system are the company's real tax data: switching to it is asked.
-    if (s.production && !loaded_.production &&
+    if (isProduction(s) && !isProduction(loaded_) &&
         !prompt::question(QStringLiteral("NAV adatszolgáltatás"),
                           QStringLiteral("Az éles rendszerbe küldött számla adatszolgáltatás a NAV felé hivatalos "
                                          "adatszolgáltatás. Biztosan az éles rendszerbe küldi a számlákat?"),

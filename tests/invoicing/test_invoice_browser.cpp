@@ -606,6 +606,28 @@ TEST_F(BrowserTest, PasteIntoAnEmptyRangeTakesItsStartingNumberAndCopiesTheLines
     EXPECT_EQ(q("SELECT COUNT(*) FROM SZLAFEJ WHERE SZLASZAM<0"), "0");
 }
 
+TEST_F(BrowserTest, APastedCopyConfirmedAsFinalIsQueuedForTheTaxAuthority) {
+    // TERVEZET "N": confirming the pasted copy's header finalises it, and a final invoice is
+    // reported, so it is in the report queue too.
+    ctx.ini.TERVEZET = "N";
+    add(inv(12).state(1).pnev1("Minta Kft."));
+    addLine(12, 1, 100);
+    auto br = open();
+    br->rememberButton()->click();
+    prompts.yes();
+    prompts.no(); // no print
+    {
+        ConfirmScreens screens;
+        br->pasteButton()->click();
+        EXPECT_TRUE(screens.onHeader.ran());
+    }
+    const int pasted = br->currentNumber();
+    EXPECT_GT(pasted, 12);
+    EXPECT_EQ(q(QStringLiteral("SELECT SZLAJEL FROM SZLAFEJ WHERE SZLASZAM=%1").arg(pasted)), "1");
+    EXPECT_EQ(rows("SELECT SZLASZAM, MUVELET, ALLAPOT FROM NAVSOR"),
+              QStringList{QString::number(pasted) + "|CREATE|VAR"});
+}
+
 // ---- Storno -------------------------------------------------------------------------------------
 
 TEST_F(BrowserTest, StornoIsRefusedForACancelledInvoiceAndCancellingItsScreenLeavesNoTrace) {

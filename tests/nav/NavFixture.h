@@ -6,6 +6,7 @@
 #include "CompanyDatabases.h"
 #include "InvoiceData.h"
 #include "NavSettings.h"
+#include "NavTestCompany.h"
 #include "TAfak.h"
 #include "TUniSQLQuery.h"
 #include "TestSupport.h"
@@ -112,18 +113,7 @@ struct NavTest : ::testing::Test {
         afak = std::make_unique<TAfak>(vs);
         afak->Build();
 
-        ini.SZNEV1 = QStringLiteral("Próba Kereskedő Kft.");
-        ini.ADOSZ = QStringLiteral("12345678-2-41");
-        ini.EUADOSZ = QStringLiteral("HU12345678");
-        ini.BANK = QStringLiteral("OTP Bank 11773016-11111111-00000000");
-        ini.BETUJEL.clear();
-        ini.BIZSZAMW = 7;
-
-        company.postalCode = QStringLiteral("1011");
-        company.city = QStringLiteral("Budapest");
-        company.streetName = QStringLiteral("Fő");
-        company.streetType = QStringLiteral("utca");
-        company.number = QStringLiteral("12");
+        testCompany(ini, company);
     }
     ~NavTest() override { clock_::setFixed({}); }
 

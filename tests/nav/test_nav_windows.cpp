@@ -69,7 +69,7 @@ TEST_F(NavWindowTest, SettingsRoundTripWithTheSecretsProtected) {
         // Nothing saved yet: the authority's test system, the secrets masked.
         EXPECT_TRUE(w.testButton()->isChecked());
         EXPECT_FALSE(w.productionButton()->isChecked());
-        EXPECT_EQ(w.settings().endpoint(), QString::fromLatin1(nav::kTestEndpoint));
+        EXPECT_TRUE(w.settings().endpoint.isEmpty()) << "empty: the authority's test system";
         for (const char* key : {"JELSZO", "ALAIROKULCS", "CSEREKULCS"})
             EXPECT_EQ(w.field(QLatin1String(key))->echoMode(), QLineEdit::Password) << key;
         fillAll(w);
@@ -93,7 +93,7 @@ TEST_F(NavWindowTest, SettingsRoundTripWithTheSecretsProtected) {
     const IniFile ini(blvIni());
     for (const char* key : {"JELSZO", "ALAIROKULCS", "CSEREKULCS"})
         EXPECT_TRUE(ini.readString(QStringLiteral("NAV"), QLatin1String(key)).startsWith(QLatin1String("ENC1:"))) << key;
-    EXPECT_EQ(ini.readString(QStringLiteral("NAV"), QStringLiteral("RENDSZER")), QStringLiteral("ELES"));
+    EXPECT_EQ(ini.readString(QStringLiteral("NAV"), QStringLiteral("VEGPONT")), QString::fromLatin1(nav::kProductionEndpoint));
 
     const nav::NavSettings stored = nav::readNavSettings(blvIni());
     EXPECT_EQ(stored.countryCode, QStringLiteral("HU"));
@@ -105,7 +105,7 @@ TEST_F(NavWindowTest, SettingsRoundTripWithTheSecretsProtected) {
     EXPECT_EQ(stored.signingKey, kSigningKey);
     EXPECT_EQ(stored.exchangeKey, kExchangeKey);
     EXPECT_EQ(stored.softwareOperation, QStringLiteral("ONLINE_SERVICE"));
-    EXPECT_EQ(stored.endpoint(), QString::fromLatin1(nav::kProductionEndpoint));
+    EXPECT_EQ(stored.endpoint, QString::fromLatin1(nav::kProductionEndpoint));
 
     // Opened again: every field as it was saved; back to the test system.
     TFormNavBeallit again;
@@ -113,7 +113,7 @@ TEST_F(NavWindowTest, SettingsRoundTripWithTheSecretsProtected) {
     EXPECT_TRUE(again.productionButton()->isChecked());
     again.testButton()->setChecked(true);
     clickOk(again);
-    EXPECT_FALSE(nav::readNavSettings(blvIni()).production);
+    EXPECT_TRUE(nav::readNavSettings(blvIni()).endpoint.isEmpty());
     EXPECT_EQ(nav::readNavSettings(blvIni()).password, kPassword);
 }
 
@@ -161,6 +161,35 @@ TEST_F(NavWindowTest, AStoredSecretThatDoesNotDecryptIsKeptWhenLeftEmpty) {
     const IniFile ini(blvIni());
     EXPECT_EQ(ini.readString(QStringLiteral("NAV"), QStringLiteral("JELSZO")), foreign);
     EXPECT_EQ(ini.readString(QStringLiteral("NAV"), QStringLiteral("TELEPULES")), QStringLiteral("Kisváros"));
+
+    // Replaced only all three together: one alone would leave the others lost.
+    prompts.asked.clear();
+    TFormNavBeallit again;
+    again.field(QStringLiteral("JELSZO"))->setText(kPassword);
+    EXPECT_FALSE(again.save());
+    EXPECT_TRUE(prompts.wasAsked(QStringLiteral("mindhármat meg kell adni"))) << prompts.texts().join('|').toStdString();
+    EXPECT_EQ(IniFile(blvIni()).readString(QStringLiteral("NAV"), QStringLiteral("JELSZO")), foreign);
+    again.field(QStringLiteral("ALAIROKULCS"))->setText(kSigningKey);
+    again.field(QStringLiteral("CSEREKULCS"))->setText(kExchangeKey);
+    EXPECT_TRUE(again.save());
+    const nav::NavSettings stored = nav::readNavSettings(blvIni());
+    EXPECT_TRUE(stored.secretsReadable);
+    EXPECT_EQ(stored.password, kPassword);
+    EXPECT_EQ(stored.exchangeKey, kExchangeKey);
+}
+
+TEST_F(NavWindowTest, AnotherAddressThanTheProductionOneIsKeptUnderTeszt) {
+    // A local stand-in of the authority set in the file stays while "Teszt" is left chosen.
+    const QString local = QStringLiteral("https://127.0.0.1:8443/invoiceService/v3");
+    {
+        IniFile ini(blvIni());
+        ini.writeString(QStringLiteral("NAV"), QStringLiteral("VEGPONT"), local);
+        ASSERT_TRUE(ini.save());
+    }
+    TFormNavBeallit w;
+    EXPECT_TRUE(w.testButton()->isChecked());
+    EXPECT_TRUE(w.save());
+    EXPECT_EQ(nav::readNavSettings(blvIni()).endpoint, local);
 }
 
 TEST_F(NavWindowTest, VatMappingEditStoredAndAWrongCaseRefused) {

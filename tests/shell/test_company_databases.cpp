@@ -129,7 +129,7 @@ TEST_F(Company, CreationGivesEveryTableInOrderAndExactlyTheDefaultRows) {
     tables.sort();
     EXPECT_EQ(tables,
               QStringList({"afakont", "cikk", "cikkjel", "cszkont", "etiket", "fizmod", "fmkont", "kontszab",
-                           "levonas", "partner", "szlafej", "szlakat", "szlapld", "szlatet", "szorzo"}));
+                           "levonas", "navsor", "partner", "szlafej", "szlakat", "szlapld", "szlatet", "szorzo"}));
     EXPECT_EQ(
         rows(*db, "select distinct TABLE_COLLATION from information_schema.TABLES where TABLE_SCHEMA = '" +
                       db->Databasename + "'"),

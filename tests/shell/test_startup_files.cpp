@@ -135,7 +135,7 @@ TEST(StartUpRepair, AHalfMadeCompanyDatabaseIsCompletedAtTheNextStart) {
         ASSERT_EQ(r.outcome, StartUpResult::Outcome::Ready) << c.what;
         EXPECT_FALSE(r.newDatabase) << c.what;
         auto db = inst.connectCompany();
-        EXPECT_EQ(column(*db, "show tables").size(), 15) << c.what;
+        EXPECT_EQ(column(*db, "show tables").size(), 16) << c.what; // the script's tables, the report queue NAVSOR included
         EXPECT_EQ(column(*db, "select FIZKOD from FIZMOD"),
                   QStringList({"0", "1", "2", "3", "4", "5", "6", "7", "8"}))
             << c.what;
