@@ -24,6 +24,7 @@
 #   listerv: rows=100000 pages=N first_page_ms=M bytes_per_element=B   (the previewer's rendering)
 #   dbkarban: rows=100000 export_ratio=R1 import_ratio=R2   (CSV transfer against the client)
 #   import: rows=10000 xlsx_ratio=R1 csv_ratio=R2   (the article import against the bare insert loop)
+#   nav: invoices=10000 ratio=R   (the invoiceData documents against reading the invoices)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -125,6 +126,11 @@ if [ -x "$bin/bench_import" ]; then
   echo "== article import =="
   "$bin/bench_import" | tee "$work/import.out" || rc=$?
 fi
+if [ -x "$bin/bench_nav" ]; then
+  echo
+  echo "== invoice data documents =="
+  "$bin/bench_nav" | tee "$work/nav.out" || rc=$?
+fi
 echo
 echo "== summary =="
 grep -E '^(read|posting): ' "$work/speed.out" || echo "read: trimmed_ratio=n/a warm_ratio=n/a qt_ratio=n/a
@@ -142,4 +148,5 @@ grep -E '^listerv: ' "$work/listerv.out" 2>/dev/null ||
   echo "listerv: rows=100000 pages=n/a first_page_ms=n/a bytes_per_element=n/a"
 grep -E '^dbkarban: ' "$work/dbkarban.out" 2>/dev/null || echo "dbkarban: rows=100000 export_ratio=n/a import_ratio=n/a"
 grep -E '^import: ' "$work/import.out" 2>/dev/null || echo "import: rows=10000 xlsx_ratio=n/a csv_ratio=n/a"
+grep -E '^nav: ' "$work/nav.out" 2>/dev/null || echo "nav: invoices=10000 ratio=n/a"
 exit $rc

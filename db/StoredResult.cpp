@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -14,6 +15,11 @@ namespace {
 constexpr int kBinaryCharset = 63;
 constexpr std::size_t kTextChunk = 256 * 1024;
 constexpr std::size_t kRowChunkBytes = 256 * 1024;
+// A result starts with small blocks that double up to the sizes above: most results are a row or
+// a few, and a quarter megabyte taken and given back per statement makes the C library grow and
+// trim its heap every time (a system call and page faults each).
+constexpr std::size_t kFirstTextChunk = 4 * 1024;
+constexpr qint64 kFirstChunkRows = 16;
 
 int slotWidth(FieldType t) {
     switch (t) {
@@ -293,6 +299,21 @@ StoredResult::~StoredResult() = default;
 unsigned char* StoredResult::appendRow() {
     const qint64 chunk = rowCount_ >> chunkShift_;
     const qint64 inChunk = rowCount_ & chunkMask_;
+    const qint64 fullRows = qint64(1) << chunkShift_;
+    if (chunk == 0 && fullRows > kFirstChunkRows) {
+        // The first chunk grows by doubling until it holds a full chunk's rows; rows are found by
+        // their index only, so moving them is safe.
+        if (rowChunks_.empty() || inChunk >= firstChunkRows_) {
+            const qint64 rows = rowChunks_.empty() ? kFirstChunkRows : std::min(firstChunkRows_ * 2, fullRows);
+            std::unique_ptr<unsigned char[]> grown(new unsigned char[std::size_t(rows) * std::size_t(recordSize_)]);
+            if (!rowChunks_.empty()) std::memcpy(grown.get(), rowChunks_[0].get(), std::size_t(inChunk) * std::size_t(recordSize_));
+            if (rowChunks_.empty()) rowChunks_.push_back(std::move(grown));
+            else rowChunks_[0] = std::move(grown);
+            firstChunkRows_ = rows;
+        }
+        ++rowCount_;
+        return rowChunks_[0].get() + inChunk * recordSize_;
+    }
     if (chunk >= qint64(rowChunks_.size())) {
         const std::size_t bytes = (std::size_t(1) << chunkShift_) * std::size_t(recordSize_);
         rowChunks_.emplace_back(new unsigned char[bytes]);
@@ -312,10 +333,12 @@ const char* StoredResult::storeText(const char* text, unsigned long length) {
         return dst;
     }
     if (textChunks_.empty() || textChunkUsed_ + length > textChunkSize_) {
-        textChunks_.emplace_back(new char[kTextChunk]);
-        if (textChunks_.size() > 1) prefault(textChunks_.back().get(), kTextChunk);
+        const std::size_t size = std::max<std::size_t>(
+            textChunks_.empty() ? kFirstTextChunk : std::min(textChunkSize_ * 2, kTextChunk), length);
+        textChunks_.emplace_back(new char[size]);
+        if (size == kTextChunk) prefault(textChunks_.back().get(), size);
         textChunkUsed_ = 0;
-        textChunkSize_ = kTextChunk;
+        textChunkSize_ = size;
     }
     char* dst = textChunks_.back().get() + textChunkUsed_;
     std::memcpy(dst, text, length);
@@ -332,6 +355,7 @@ const unsigned char* StoredResult::row(qint64 index) const {
 }
 
 qint64 StoredResult::bytesHeld() const {
+    if (rowChunks_.size() == 1 && firstChunkRows_ > 0) return firstChunkRows_ * recordSize_ + textBytes_;
     return (qint64(rowChunks_.size()) << chunkShift_) * recordSize_ + textBytes_;
 }
 

@@ -135,6 +135,7 @@ private:
     qint64 rowCount_ = 0;
     int chunkShift_ = 0;  // rows per chunk: a power of two, so a row is found without dividing
     qint64 chunkMask_ = 0;
+    qint64 firstChunkRows_ = 0; // rows the first chunk holds while it is still growing (0: full size)
     std::vector<std::unique_ptr<unsigned char[]>> rowChunks_;
     std::vector<std::unique_ptr<char[]>> textChunks_;
     std::vector<std::unique_ptr<char[]>> bigTexts_;

@@ -12,9 +12,9 @@
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QXmlStreamWriter>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace nav {
@@ -60,7 +60,6 @@ struct Header {
     int number = 0;
     int state = 0;
     QString name1, name2, postalCode, city, address, taxNumber, euVatNumber;
-    QString partnerTaxNumber, partnerEuVatNumber;
     int method = 0;
     QDate issued, due, delivered;
     double net = 0, gross = 0;
@@ -97,9 +96,8 @@ Header readHeader(TUniSQLDatabase& db, int number) {
     q.setDatabase(&db);
     q.setSQL(QStringLiteral(
         "select F.SZLAJEL, F.PNEV1, F.PNEV2, F.IRSZ, F.VAROS, F.CIM, F.ADOSZ, F.EUADOSZ, F.FIZMOD, F.SZLAKELT, "
-        "F.SZLAHATI, F.SZLATELJ, F.SZNETTO, F.SZBRUTTO, F.PENZNEM, F.ARFOLYAM, F.STORNOKOD, F.KAPCSBIZ, "
-        "P.ADOSZ, P.EUADOSZ from SZLAFEJ F left outer join PARTNER P on P.PKOD = F.PKOD "
-        "where F.SZLASZAM = :PSZLASZAM limit 1"));
+        "F.SZLAHATI, F.SZLATELJ, F.SZNETTO, F.SZBRUTTO, F.PENZNEM, F.ARFOLYAM, F.STORNOKOD, F.KAPCSBIZ "
+        "from SZLAFEJ F where F.SZLASZAM = :PSZLASZAM limit 1"));
     q.SetParam(QStringLiteral("PSZLASZAM"), number);
     q.open();
     if (q.isEmpty()) throw InvoiceDataError(QStringLiteral("Nincs %1 számú számla.").arg(number));
@@ -123,8 +121,6 @@ Header readHeader(TUniSQLDatabase& db, int number) {
     h.rate = q.field(15)->isNull() ? 0.0 : q.field(15)->asFloat();
     h.stornoCode = q.field(16)->asString().trimmed();
     h.linked = q.field(17)->isNull() ? 0 : q.field(17)->asInteger();
-    h.partnerTaxNumber = q.field(18)->asString().trimmed();
-    h.partnerEuVatNumber = q.field(19)->asString().trimmed();
     q.close();
     return h;
 }
@@ -161,66 +157,141 @@ QString countryOfVatNumber(const QString& vatNumber) {
     return prefix == QLatin1String("EL") ? QStringLiteral("GR") : prefix;
 }
 
+// The document's own writer: fixed namespaces (the data namespace as the default one, "base:"
+// and "common:" prefixes), elements indented by depth, texts escaped. Several times faster than
+// QXmlStreamWriter, which resolves namespaces and writes through a device piece by piece.
+// supplierInfo stands in InvoiceData/invoiceMain/invoice/invoiceHead.
+constexpr int kSupplierDepth = 4;
+
 class Writer {
 public:
-    explicit Writer(QByteArray* out) : w_(out) { w_.setAutoFormatting(true); }
-    QXmlStreamWriter& xml() { return w_; }
-    void start(const QString& name) { w_.writeStartElement(kDataNs, name); }
-    void startBase(const QString& name) { w_.writeStartElement(kBaseNs, name); }
-    void end() { w_.writeEndElement(); }
-    void text(const QString& name, const QString& value) { w_.writeTextElement(kDataNs, name, value); }
-    void baseText(const QString& name, const QString& value) { w_.writeTextElement(kBaseNs, name, value); }
-    void optionalBaseText(const QString& name, const QString& value, int maxLength = 50) {
+    /// A writer of a part that stands `depth` elements deep, written into a document with raw().
+    explicit Writer(int depth) : open_(std::size_t(depth)) {}
+    QByteArray fragment() const { return out_; }
+    void raw(const QByteArray& part) { out_ += part; }
+
+    Writer() {
+        out_.reserve(16384);
+        out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<InvoiceData xmlns=\"";
+        out_ += kDataNs.toLatin1();
+        out_ += "\" xmlns:common=\"";
+        out_ += kCommonNs.toLatin1();
+        out_ += "\" xmlns:base=\"";
+        out_ += kBaseNs.toLatin1();
+        out_ += "\">";
+        open_.push_back("InvoiceData");
+    }
+    /// The document, with every element still open closed.
+    QByteArray finish() {
+        while (!open_.empty()) end();
+        out_ += '\n';
+        return out_;
+    }
+    void start(const char* name) { open(name, false); }
+    void startBase(const char* name) { open(name, true); }
+    void end() {
+        const std::string name = open_.back();
+        open_.pop_back();
+        indent();
+        out_ += "</";
+        out_ += name.c_str();
+        out_ += '>';
+    }
+    void text(const char* name, const QString& value) { element(name, value, false); }
+    void baseText(const char* name, const QString& value) { element(name, value, true); }
+    void optionalBaseText(const char* name, const QString& value, int maxLength = 50) {
         const QString v = oneLine(value, maxLength);
         if (!v.isEmpty()) baseText(name, v);
     }
 
-    void taxNumber(const QString& element, const TaxNumber& t) {
+    void taxNumber(const char* element, const TaxNumber& t) {
         start(element);
-        baseText(QStringLiteral("taxpayerId"), t.taxpayerId);
-        if (!t.vatCode.isEmpty()) baseText(QStringLiteral("vatCode"), t.vatCode);
-        if (!t.countyCode.isEmpty()) baseText(QStringLiteral("countyCode"), t.countyCode);
+        baseText("taxpayerId", t.taxpayerId);
+        if (!t.vatCode.isEmpty()) baseText("vatCode", t.vatCode);
+        if (!t.countyCode.isEmpty()) baseText("countyCode", t.countyCode);
         end();
     }
 
-    void simpleAddress(const QString& element, const QString& country, const QString& postalCode, const QString& city,
+    void simpleAddress(const char* element, const QString& country, const QString& postalCode, const QString& city,
                        const QString& detail) {
         start(element);
-        startBase(QStringLiteral("simpleAddress"));
-        baseText(QStringLiteral("countryCode"), country);
-        baseText(QStringLiteral("postalCode"), postalCode);
-        baseText(QStringLiteral("city"), oneLine(city, 255));
-        baseText(QStringLiteral("additionalAddressDetail"), oneLine(detail, 255));
+        startBase("simpleAddress");
+        baseText("countryCode", country);
+        baseText("postalCode", postalCode);
+        baseText("city", oneLine(city, 255));
+        baseText("additionalAddressDetail", oneLine(detail, 255));
         end();
         end();
     }
 
-    void vatRate(const QString& element, const VatRule& r) {
+    void vatRate(const char* element, const VatRule& r) {
         start(element);
         switch (r.kind) {
         case VatKind::Percentage:
-            text(QStringLiteral("vatPercentage"), decimalText(r.percentage, 4));
+            text("vatPercentage", decimalText(r.percentage, 4));
             break;
         case VatKind::Exemption:
         case VatKind::OutOfScope:
-            start(r.kind == VatKind::Exemption ? QStringLiteral("vatExemption") : QStringLiteral("vatOutOfScope"));
-            text(QStringLiteral("case"), oneLine(r.exemptionCase, 50));
-            text(QStringLiteral("reason"), oneLine(r.reason, 200));
+            start(r.kind == VatKind::Exemption ? "vatExemption" : "vatOutOfScope");
+            text("case", oneLine(r.exemptionCase, 50));
+            text("reason", oneLine(r.reason, 200));
             end();
             break;
         case VatKind::ReverseCharge:
-            text(QStringLiteral("vatDomesticReverseCharge"), QStringLiteral("true"));
+            text("vatDomesticReverseCharge", QStringLiteral("true"));
             break;
         case VatKind::Margin:
-            text(QStringLiteral("marginSchemeIndicator"), oneLine(r.exemptionCase, 50));
+            text("marginSchemeIndicator", oneLine(r.exemptionCase, 50));
             break;
         }
         end();
     }
 
 private:
-    QXmlStreamWriter w_;
+    void indent() {
+        out_ += '\n';
+        out_.append(qsizetype(open_.size()) * 2, ' ');
+    }
+    void open(const char* name, bool base) {
+        indent();
+        out_ += '<';
+        std::string qualified = base ? std::string("base:") + name : std::string(name);
+        out_ += qualified.c_str();
+        out_ += '>';
+        open_.push_back(std::move(qualified));
+    }
+    void element(const char* name, const QString& value, bool base) {
+        indent();
+        out_ += base ? "<base:" : "<";
+        out_ += name;
+        out_ += '>';
+        // Escaped, and without the control characters XML 1.0 cannot hold.
+        const QByteArray utf8 = value.toUtf8();
+        for (char c : utf8) {
+            switch (c) {
+            case '&': out_ += "&amp;"; break;
+            case '<': out_ += "&lt;"; break;
+            case '>': out_ += "&gt;"; break;
+            default:
+                if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out_ += c;
+            }
+        }
+        out_ += base ? "</base:" : "</";
+        out_ += name;
+        out_ += '>';
+    }
+
+    QByteArray out_;
+    std::vector<std::string> open_;
 };
+
+// Exactly `count` letters A-Z (country and currency codes).
+bool capitals(const QString& text, int count) {
+    if (text.size() != count) return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z')) return false;
+    return true;
+}
 
 const QRegularExpression& postalCodePattern() {
     static const QRegularExpression re(QStringLiteral("^[A-Z0-9][A-Z0-9\\s\\-]{1,8}[A-Z0-9]$"));
@@ -260,8 +331,10 @@ bool parseTaxNumber(const QString& text, TaxNumber* out) {
 
 QString communityVatNumber(const QString& text) {
     static const QRegularExpression re(QStringLiteral("^[A-Z]{2}[0-9A-Z]{2,13}$"));
-    QString t = text.toUpper();
-    t.remove(QRegularExpression(QStringLiteral("[\\s\\-\\.]")));
+    QString t;
+    t.reserve(text.size());
+    for (const QChar c : text)
+        if (!c.isSpace() && c != QLatin1Char('-') && c != QLatin1Char('.')) t += c.toUpper();
     return re.match(t).hasMatch() ? t : QString();
 }
 
@@ -322,6 +395,59 @@ InvoiceDataBuilder::InvoiceDataBuilder(TUniSQLDatabase& db, const Tini& ini, TAf
     methodNames_ = invsql::column(db_, QStringLiteral("select MEGN from FIZMOD"));
 }
 
+QString InvoiceDataBuilder::supplierBlock(int method, QByteArray* out) {
+    const auto cached = supplierBlocks_.find(method);
+    if (cached != supplierBlocks_.end()) {
+        *out = cached->second;
+        return {};
+    }
+    TaxNumber supplierTax;
+    if (!parseTaxNumber(ini_.ADOSZ, &supplierTax) || supplierTax.vatCode.isEmpty())
+        return QStringLiteral("a cég adószáma (\"%1\") nem 12345678-1-12 alakú.").arg(ini_.ADOSZ.trimmed());
+    const QString supplierName = oneLine(ini_.SZNEV1, 512);
+    if (supplierName.isEmpty()) return QStringLiteral("hiányzik a cég neve.");
+    const QString country = company_.countryCode.trimmed().isEmpty() ? QStringLiteral("HU") : company_.countryCode.trimmed().toUpper();
+    const QString supplierPostal = company_.postalCode.trimmed().toUpper();
+    const bool detailed = !company_.streetName.trimmed().isEmpty() && !company_.streetType.trimmed().isEmpty();
+    QString addressLine = oneLine(company_.addressLine, 255);
+    if (addressLine.isEmpty())
+        addressLine = oneLine(QStringList{company_.streetName, company_.streetType, company_.number}.join(QLatin1Char(' ')), 255);
+    if (!postalCodePattern().match(supplierPostal).hasMatch() || company_.city.trimmed().isEmpty() ||
+        (!detailed && addressLine.isEmpty()) || !capitals(country, 2))
+        return QStringLiteral("hiányzik vagy hibás a cég címe (BLV.INI [NAV]: ORSZAG, IRSZ, TELEPULES, KOZTERULET, "
+                              "KOZTERULETJELLEG, HAZSZAM vagy CIM).");
+
+    Writer w(kSupplierDepth);
+    w.start("supplierInfo");
+    w.taxNumber("supplierTaxNumber", supplierTax);
+    const QString supplierEu = communityVatNumber(ini_.EUADOSZ);
+    if (!supplierEu.isEmpty()) w.text("communityVatNumber", supplierEu);
+    w.text("supplierName", supplierName);
+    if (detailed) {
+        w.start("supplierAddress");
+        w.startBase("detailedAddress");
+        w.baseText("countryCode", country);
+        w.baseText("postalCode", supplierPostal);
+        w.baseText("city", oneLine(company_.city, 255));
+        w.baseText("streetName", oneLine(company_.streetName, 255));
+        w.baseText("publicPlaceCategory", oneLine(company_.streetType, 50));
+        w.optionalBaseText("number", company_.number);
+        w.optionalBaseText("building", company_.building);
+        w.optionalBaseText("staircase", company_.staircase);
+        w.optionalBaseText("floor", company_.floor);
+        w.optionalBaseText("door", company_.door);
+        w.end();
+        w.end();
+    } else {
+        w.simpleAddress("supplierAddress", country, supplierPostal, company_.city, addressLine);
+    }
+    const QString account = bankAccountNumber(ini_.bankLine(method));
+    if (!account.isEmpty()) w.text("supplierBankAccountNumber", account);
+    w.end(); // supplierInfo
+    *out = supplierBlocks_[method] = w.fragment();
+    return {};
+}
+
 QByteArray InvoiceDataBuilder::build(int number, const InvoiceDataOptions& options) {
     const Header h = readHeader(db_, number);
     const QString numberText = printing::invoiceNumberText(number, ini_.BETUJEL, ini_.BIZSZAMW);
@@ -331,28 +457,20 @@ QByteArray InvoiceDataBuilder::build(int number, const InvoiceDataOptions& optio
     };
     if (number < 0 || h.state != 1) throw refuse(QStringLiteral("a számla még nincs véglegesítve."));
     if (!h.issued.isValid() || !h.delivered.isValid()) throw refuse(QStringLiteral("hiányzik a kelte vagy a teljesítés dátuma."));
+    // The authority takes no invoice dated before 2010.
+    if (h.issued.year() < 2010 || h.delivered.year() < 2010)
+        throw refuse(QStringLiteral("a kelte vagy a teljesítés dátuma 2010 előtti."));
 
-    // The company.
-    TaxNumber supplierTax;
-    if (!parseTaxNumber(ini_.ADOSZ, &supplierTax) || supplierTax.vatCode.isEmpty())
-        throw refuse(QStringLiteral("a cég adószáma (\"%1\") nem 12345678-1-12 alakú.").arg(ini_.ADOSZ.trimmed()));
-    const QString supplierName = oneLine(ini_.SZNEV1, 512);
-    if (supplierName.isEmpty()) throw refuse(QStringLiteral("hiányzik a cég neve."));
-    const QString country = company_.countryCode.trimmed().isEmpty() ? QStringLiteral("HU") : company_.countryCode.trimmed().toUpper();
-    const QString supplierPostal = company_.postalCode.trimmed().toUpper();
-    const bool detailed = !company_.streetName.trimmed().isEmpty() && !company_.streetType.trimmed().isEmpty();
-    QString addressLine = oneLine(company_.addressLine, 255);
-    if (addressLine.isEmpty())
-        addressLine = oneLine(QStringList{company_.streetName, company_.streetType, company_.number}.join(QLatin1Char(' ')), 255);
-    if (!postalCodePattern().match(supplierPostal).hasMatch() || company_.city.trimmed().isEmpty() ||
-        (!detailed && addressLine.isEmpty()) || !QRegularExpression(QStringLiteral("^[A-Z]{2}$")).match(country).hasMatch())
-        throw refuse(QStringLiteral("hiányzik vagy hibás a cég címe (BLV.INI [NAV]: ORSZAG, IRSZ, TELEPULES, KOZTERULET, "
-                                    "KOZTERULETJELLEG, HAZSZAM vagy CIM)."));
+    // The company: the same for every invoice of a payment method, written once.
+    QByteArray supplier;
+    const QString supplierProblem = supplierBlock(h.method, &supplier);
+    if (!supplierProblem.isEmpty()) throw refuse(supplierProblem);
 
-    // The customer.
+    // The customer as the invoice names it: the header screen copies the partner's tax numbers
+    // into the header, where the user may change them, and the print shows the header's.
     TaxNumber customerTax;
-    const QString taxText = !h.taxNumber.isEmpty() || !h.euVatNumber.isEmpty() ? h.taxNumber : h.partnerTaxNumber;
-    const QString euText = !h.taxNumber.isEmpty() || !h.euVatNumber.isEmpty() ? h.euVatNumber : h.partnerEuVatNumber;
+    const QString& taxText = h.taxNumber;
+    const QString& euText = h.euVatNumber;
     QString customerStatus;
     QString customerVat;     // the community VAT number of an OTHER customer
     QString customerCountry = QStringLiteral("HU");
@@ -385,7 +503,7 @@ QByteArray InvoiceDataBuilder::build(int number, const InvoiceDataOptions& optio
     // Currency and exchange rate.
     const bool forint = currencies::isForint(h.currency);
     const QString currency = forint ? QStringLiteral("HUF") : h.currency.toUpper();
-    if (!QRegularExpression(QStringLiteral("^[A-Z]{3}$")).match(currency).hasMatch())
+    if (!capitals(currency, 3))
         throw refuse(QStringLiteral("a pénznem (\"%1\") nem háromjegyű devizakód.").arg(h.currency));
     const double rate = forint ? 1.0 : h.rate;
     if (!(rate > 0)) throw refuse(QStringLiteral("a devizás számlán nincs árfolyam."));
@@ -419,87 +537,55 @@ QByteArray InvoiceDataBuilder::build(int number, const InvoiceDataOptions& optio
         if (options.modificationIndex < 1) throw refuse(QStringLiteral("a módosítás sorszáma legalább 1."));
     }
 
-    QByteArray out;
-    Writer w(&out);
-    QXmlStreamWriter& x = w.xml();
-    x.writeStartDocument();
-    x.writeDefaultNamespace(kDataNs);
-    x.writeNamespace(kCommonNs, QStringLiteral("common"));
-    x.writeNamespace(kBaseNs, QStringLiteral("base"));
-    w.start(QStringLiteral("InvoiceData"));
-    w.text(QStringLiteral("invoiceNumber"), numberText);
-    w.text(QStringLiteral("invoiceIssueDate"), dateText(h.issued));
-    w.text(QStringLiteral("completenessIndicator"), QStringLiteral("false"));
-    w.start(QStringLiteral("invoiceMain"));
-    w.start(QStringLiteral("invoice"));
+    Writer w;
+    w.text("invoiceNumber", numberText);
+    w.text("invoiceIssueDate", dateText(h.issued));
+    w.text("completenessIndicator", QStringLiteral("false"));
+    w.start("invoiceMain");
+    w.start("invoice");
     if (storno) {
-        w.start(QStringLiteral("invoiceReference"));
-        w.text(QStringLiteral("originalInvoiceNumber"), originalNumber);
-        w.text(QStringLiteral("modifyWithoutMaster"), QStringLiteral("false"));
-        w.text(QStringLiteral("modificationIndex"), QString::number(options.modificationIndex));
+        w.start("invoiceReference");
+        w.text("originalInvoiceNumber", originalNumber);
+        w.text("modifyWithoutMaster", QStringLiteral("false"));
+        w.text("modificationIndex", QString::number(options.modificationIndex));
         w.end();
     }
-    w.start(QStringLiteral("invoiceHead"));
+    w.start("invoiceHead");
 
-    w.start(QStringLiteral("supplierInfo"));
-    w.taxNumber(QStringLiteral("supplierTaxNumber"), supplierTax);
-    const QString supplierEu = communityVatNumber(ini_.EUADOSZ);
-    if (!supplierEu.isEmpty()) w.text(QStringLiteral("communityVatNumber"), supplierEu);
-    w.text(QStringLiteral("supplierName"), supplierName);
-    if (detailed) {
-        w.start(QStringLiteral("supplierAddress"));
-        w.startBase(QStringLiteral("detailedAddress"));
-        w.baseText(QStringLiteral("countryCode"), country);
-        w.baseText(QStringLiteral("postalCode"), supplierPostal);
-        w.baseText(QStringLiteral("city"), oneLine(company_.city, 255));
-        w.baseText(QStringLiteral("streetName"), oneLine(company_.streetName, 255));
-        w.baseText(QStringLiteral("publicPlaceCategory"), oneLine(company_.streetType, 50));
-        w.optionalBaseText(QStringLiteral("number"), company_.number);
-        w.optionalBaseText(QStringLiteral("building"), company_.building);
-        w.optionalBaseText(QStringLiteral("staircase"), company_.staircase);
-        w.optionalBaseText(QStringLiteral("floor"), company_.floor);
-        w.optionalBaseText(QStringLiteral("door"), company_.door);
-        w.end();
-        w.end();
-    } else {
-        w.simpleAddress(QStringLiteral("supplierAddress"), country, supplierPostal, company_.city, addressLine);
-    }
-    const QString account = bankAccountNumber(ini_.bankLine(h.method));
-    if (!account.isEmpty()) w.text(QStringLiteral("supplierBankAccountNumber"), account);
-    w.end(); // supplierInfo
+    w.raw(supplier);
 
-    w.start(QStringLiteral("customerInfo"));
-    w.text(QStringLiteral("customerVatStatus"), customerStatus);
+    w.start("customerInfo");
+    w.text("customerVatStatus", customerStatus);
     if (customerStatus == QLatin1String("DOMESTIC")) {
-        w.start(QStringLiteral("customerVatData"));
-        w.taxNumber(QStringLiteral("customerTaxNumber"), customerTax);
+        w.start("customerVatData");
+        w.taxNumber("customerTaxNumber", customerTax);
         w.end();
     } else if (customerStatus == QLatin1String("OTHER")) {
-        w.start(QStringLiteral("customerVatData"));
-        w.text(QStringLiteral("communityVatNumber"), customerVat);
+        w.start("customerVatData");
+        w.text("communityVatNumber", customerVat);
         w.end();
     }
     if (customerStatus != QLatin1String("PRIVATE_PERSON")) {
-        w.text(QStringLiteral("customerName"), customerName);
-        w.simpleAddress(QStringLiteral("customerAddress"), customerCountry, customerPostal, h.city, h.address);
+        w.text("customerName", customerName);
+        w.simpleAddress("customerAddress", customerCountry, customerPostal, h.city, h.address);
     }
     w.end(); // customerInfo
 
-    w.start(QStringLiteral("invoiceDetail"));
-    w.text(QStringLiteral("invoiceCategory"), QStringLiteral("NORMAL"));
-    w.text(QStringLiteral("invoiceDeliveryDate"), dateText(h.delivered));
-    w.text(QStringLiteral("currencyCode"), currency);
-    w.text(QStringLiteral("exchangeRate"), decimalText(rate, 6));
-    w.text(QStringLiteral("paymentMethod"),
+    w.start("invoiceDetail");
+    w.text("invoiceCategory", QStringLiteral("NORMAL"));
+    w.text("invoiceDeliveryDate", dateText(h.delivered));
+    w.text("currencyCode", currency);
+    w.text("exchangeRate", decimalText(rate, 6));
+    w.text("paymentMethod",
            paymentMethod(h.method, h.method >= 0 && h.method < methodNames_.size() ? methodNames_[h.method] : QString()));
-    if (h.due.isValid() && h.due.year() >= 2010) w.text(QStringLiteral("paymentDate"), dateText(h.due));
-    w.text(QStringLiteral("invoiceAppearance"),
+    if (h.due.isValid() && h.due.year() >= 2010) w.text("paymentDate", dateText(h.due));
+    w.text("invoiceAppearance",
            options.appearance == Appearance::Paper ? QStringLiteral("PAPER") : QStringLiteral("ELECTRONIC"));
     w.end(); // invoiceDetail
     w.end(); // invoiceHead
 
-    w.start(QStringLiteral("invoiceLines"));
-    w.text(QStringLiteral("mergedItemIndicator"), QStringLiteral("false"));
+    w.start("invoiceLines");
+    w.text("mergedItemIndicator", QStringLiteral("false"));
     int index = 0;
     for (const Line& l : lines) {
         ++index;
@@ -519,37 +605,37 @@ QByteArray InvoiceDataBuilder::build(int number, const InvoiceDataOptions& optio
         a.vatHuf = huf(a.vat);
         a.grossHuf = a.netHuf + a.vatHuf;
 
-        w.start(QStringLiteral("line"));
-        w.text(QStringLiteral("lineNumber"), QString::number(index));
+        w.start("line");
+        w.text("lineNumber", QString::number(index));
         if (storno) {
-            w.start(QStringLiteral("lineModificationReference"));
-            w.text(QStringLiteral("lineNumberReference"), QString::number(originalLines + index));
-            w.text(QStringLiteral("lineOperation"), QStringLiteral("CREATE"));
+            w.start("lineModificationReference");
+            w.text("lineNumberReference", QString::number(originalLines + index));
+            w.text("lineOperation", QStringLiteral("CREATE"));
             w.end();
         }
-        w.text(QStringLiteral("lineExpressionIndicator"), QStringLiteral("true"));
+        w.text("lineExpressionIndicator", QStringLiteral("true"));
         const QString description = oneLine(l.description, 512);
-        if (!description.isEmpty()) w.text(QStringLiteral("lineDescription"), description);
-        w.text(QStringLiteral("quantity"), decimalText(l.quantity, 10));
+        if (!description.isEmpty()) w.text("lineDescription", description);
+        w.text("quantity", decimalText(l.quantity, 10));
         if (!l.unit.isEmpty()) {
             const QString unit = unitOfMeasure(l.unit);
-            w.text(QStringLiteral("unitOfMeasure"), unit);
-            if (unit == QLatin1String("OWN")) w.text(QStringLiteral("unitOfMeasureOwn"), oneLine(l.unit, 50));
+            w.text("unitOfMeasure", unit);
+            if (unit == QLatin1String("OWN")) w.text("unitOfMeasureOwn", oneLine(l.unit, 50));
         }
-        w.text(QStringLiteral("unitPrice"), decimalText(l.unitPrice, 10));
-        w.start(QStringLiteral("lineAmountsNormal"));
-        w.start(QStringLiteral("lineNetAmountData"));
-        w.text(QStringLiteral("lineNetAmount"), amountText(a.net));
-        w.text(QStringLiteral("lineNetAmountHUF"), amountText(a.netHuf));
+        w.text("unitPrice", decimalText(l.unitPrice, 10));
+        w.start("lineAmountsNormal");
+        w.start("lineNetAmountData");
+        w.text("lineNetAmount", amountText(a.net));
+        w.text("lineNetAmountHUF", amountText(a.netHuf));
         w.end();
-        w.vatRate(QStringLiteral("lineVatRate"), rules_.at(l.vatKey));
-        w.start(QStringLiteral("lineVatData"));
-        w.text(QStringLiteral("lineVatAmount"), amountText(a.vat));
-        w.text(QStringLiteral("lineVatAmountHUF"), amountText(a.vatHuf));
+        w.vatRate("lineVatRate", rules_.at(l.vatKey));
+        w.start("lineVatData");
+        w.text("lineVatAmount", amountText(a.vat));
+        w.text("lineVatAmountHUF", amountText(a.vatHuf));
         w.end();
-        w.start(QStringLiteral("lineGrossAmountData"));
-        w.text(QStringLiteral("lineGrossAmountNormal"), amountText(a.gross));
-        w.text(QStringLiteral("lineGrossAmountNormalHUF"), amountText(a.grossHuf));
+        w.start("lineGrossAmountData");
+        w.text("lineGrossAmountNormal", amountText(a.gross));
+        w.text("lineGrossAmountNormalHUF", amountText(a.grossHuf));
         w.end();
         w.end(); // lineAmountsNormal
         w.end(); // line
@@ -562,8 +648,8 @@ QByteArray InvoiceDataBuilder::build(int number, const InvoiceDataOptions& optio
         for (qsizetype i = 0; i < afak_.Active().size(); ++i)
             if (afak_.Active()[i]->key == l.vatKey) used[i] = true;
     Amounts total;
-    w.start(QStringLiteral("invoiceSummary"));
-    w.start(QStringLiteral("summaryNormal"));
+    w.start("invoiceSummary");
+    w.start("summaryNormal");
     for (qsizetype i = 0; i < afak_.Active().size(); ++i) {
         if (!used[i]) continue;
         const TAfa* key = afak_.Active()[i];
@@ -577,37 +663,35 @@ QByteArray InvoiceDataBuilder::build(int number, const InvoiceDataOptions& optio
         total.netHuf += a.netHuf;
         total.vatHuf += a.vatHuf;
         total.grossHuf += a.grossHuf;
-        w.start(QStringLiteral("summaryByVatRate"));
-        w.vatRate(QStringLiteral("vatRate"), rules_.at(key->key));
-        w.start(QStringLiteral("vatRateNetData"));
-        w.text(QStringLiteral("vatRateNetAmount"), amountText(a.net));
-        w.text(QStringLiteral("vatRateNetAmountHUF"), amountText(a.netHuf));
+        w.start("summaryByVatRate");
+        w.vatRate("vatRate", rules_.at(key->key));
+        w.start("vatRateNetData");
+        w.text("vatRateNetAmount", amountText(a.net));
+        w.text("vatRateNetAmountHUF", amountText(a.netHuf));
         w.end();
-        w.start(QStringLiteral("vatRateVatData"));
-        w.text(QStringLiteral("vatRateVatAmount"), amountText(a.vat));
-        w.text(QStringLiteral("vatRateVatAmountHUF"), amountText(a.vatHuf));
+        w.start("vatRateVatData");
+        w.text("vatRateVatAmount", amountText(a.vat));
+        w.text("vatRateVatAmountHUF", amountText(a.vatHuf));
         w.end();
-        w.start(QStringLiteral("vatRateGrossData"));
-        w.text(QStringLiteral("vatRateGrossAmount"), amountText(a.gross));
-        w.text(QStringLiteral("vatRateGrossAmountHUF"), amountText(a.grossHuf));
+        w.start("vatRateGrossData");
+        w.text("vatRateGrossAmount", amountText(a.gross));
+        w.text("vatRateGrossAmountHUF", amountText(a.grossHuf));
         w.end();
         w.end();
     }
-    w.text(QStringLiteral("invoiceNetAmount"), amountText(h.net));
-    w.text(QStringLiteral("invoiceNetAmountHUF"), amountText(total.netHuf));
-    w.text(QStringLiteral("invoiceVatAmount"), amountText(h.gross - h.net));
-    w.text(QStringLiteral("invoiceVatAmountHUF"), amountText(total.vatHuf));
+    w.text("invoiceNetAmount", amountText(h.net));
+    w.text("invoiceNetAmountHUF", amountText(total.netHuf));
+    w.text("invoiceVatAmount", amountText(h.gross - h.net));
+    w.text("invoiceVatAmountHUF", amountText(total.vatHuf));
     w.end(); // summaryNormal
-    w.start(QStringLiteral("summaryGrossData"));
-    w.text(QStringLiteral("invoiceGrossAmount"), amountText(h.gross));
-    w.text(QStringLiteral("invoiceGrossAmountHUF"), amountText(total.grossHuf));
+    w.start("summaryGrossData");
+    w.text("invoiceGrossAmount", amountText(h.gross));
+    w.text("invoiceGrossAmountHUF", amountText(total.grossHuf));
     w.end();
     w.end(); // invoiceSummary
     w.end(); // invoice
     w.end(); // invoiceMain
-    w.end(); // InvoiceData
-    x.writeEndDocument();
-    return out;
+    return w.finish(); // closes InvoiceData
 }
 
 } // namespace nav

@@ -73,12 +73,17 @@ public:
     QByteArray build(int number, const InvoiceDataOptions& options = {});
 
 private:
+    /// The supplierInfo element for payment method `method` (its bank account), made once; the
+    /// reason in Hungarian when the company data cannot be reported.
+    QString supplierBlock(int method, QByteArray* out);
+
     TUniSQLDatabase& db_;
     const Tini& ini_;
     TAfak& afak_;
     NavSettings company_;
     std::map<int, VatRule> rules_;
     QStringList methodNames_;
+    std::map<int, QByteArray> supplierBlocks_;
 };
 
 } // namespace nav

@@ -283,3 +283,25 @@ TEST_F(Conversions, ValueThatDoesNotConvertFailsTheOpenAndLeavesTheConnectionUsa
     EXPECT_FALSE(q.active());
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM K")), QStringLiteral("5"));
 }
+
+TEST_F(Conversions, EveryRowAndTextSurvivesTheGrowthOfTheResultBlocks) {
+    // Results start with small blocks that grow: rows and texts must read back whole across every
+    // growth step, into several full blocks, with texts longer than the first text block.
+    for (int rows : {1, 17, 40000}) {
+        SCOPED_TRACE(rows);
+        auto q = open(QStringLiteral("SELECT seq, cast(concat('sor ', seq, ' ', repeat('é', if(seq % 7 = 0, 3000, seq % 13))) as char(4000)) "
+                                     "FROM seq_1_to_%1 ORDER BY seq")
+                          .arg(rows));
+        ASSERT_EQ(q->recordCount(), rows);
+        int n = 0;
+        for (q->first(); !q->eof(); q->next()) {
+            ++n;
+            const QString expected = QStringLiteral("sor %1 ").arg(n) + QString(n % 7 == 0 ? 3000 : n % 13, QChar(0xE9));
+            if (q->field(0)->asInteger() != n || q->field(1)->asString() != expected) {
+                ADD_FAILURE() << "row " << n;
+                break;
+            }
+        }
+        EXPECT_EQ(n, rows);
+    }
+}

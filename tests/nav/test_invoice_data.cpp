@@ -153,7 +153,9 @@ TEST_F(NavTest, EuroInvoiceToACommunityCustomer) {
 
 TEST_F(NavTest, PrivatePersonGetsNoCustomerData) {
     addInvoice(301, QStringLiteral("Ft"), {{QStringLiteral("Kenyér"), 1, QStringLiteral("db"), 500, 5}},
-               QStringLiteral("ADOSZ = '', EUADOSZ = '', PKOD = ''"));
+               QStringLiteral("ADOSZ = '', EUADOSZ = ''"));
+    // The invoice as printed counts, not the partner's present tax number.
+    exec(QStringLiteral("insert into PARTNER (PKOD, PNEV1, ADOSZ) values ('V1', 'Vevő és Társa', '87654321-2-13')"));
     // A simple address when the street is not given in parts.
     company.streetName.clear();
     company.streetType.clear();
@@ -275,6 +277,7 @@ TEST_F(NavTest, InvoicesThatCannotBeReportedAreRefused) {
     };
     const QList<Case> cases = {
         {"draft", QStringLiteral("SZLAJEL = 0"), {}, "nincs véglegesítve"},
+        {"dated before 2010", QStringLiteral("SZLAKELT = '2009-12-31'"), {}, "2010 előtti"},
         {"stored totals differ from the lines", QStringLiteral("SZBRUTTO = SZBRUTTO + 1"), {}, "eltér a tételek összegétől"},
         {"foreign currency without a rate", QStringLiteral("PENZNEM = 'EUR', ARFOLYAM = 0"), {}, "nincs árfolyam"},
         {"customer tax number unreadable", QStringLiteral("ADOSZ = '1234-5'"), {}, "nem értelmezhető"},
