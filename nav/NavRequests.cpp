@@ -122,13 +122,17 @@ struct Node {
     }
 };
 
-bool readNode(QXmlStreamReader& xml, Node* node) {
+/// The authority's answers nest a few levels; anything deeper is not one of them.
+constexpr int kMaxDepth = 32;
+
+bool readNode(QXmlStreamReader& xml, Node* node, int depth = 0) {
+    if (depth > kMaxDepth) return false;
     node->name = xml.name().toString();
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
             node->children.append(Node());
-            if (!readNode(xml, &node->children.last())) return false;
+            if (!readNode(xml, &node->children.last(), depth + 1)) return false;
         } else if (xml.isCharacters()) {
             node->text += xml.text();
         } else if (xml.isEndElement()) {

@@ -1,5 +1,6 @@
 #pragma once
 // Checks a request or an answer of the tax authority's API against its schema with xmllint.
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 

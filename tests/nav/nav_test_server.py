@@ -229,7 +229,10 @@ def check(operation, body):
         if [i for i, _, _ in operations] != [str(n) for n in range(1, len(operations) + 1)]:
             raise Refusal(400, "INVALID_REQUEST", "Hibás indexek.")
         for _, _, data in operations:
-            base64.b64decode(data, validate=True)
+            try:
+                base64.b64decode(data, validate=True)
+            except ValueError:
+                raise Refusal(400, "INVALID_REQUEST", "Hibás base64 számlaadat.")
     return root, request_id, operations
 
 
@@ -310,39 +313,37 @@ class Handler(BaseHTTPRequestHandler):
             self.reply(415, b"<html><body>415</body></html>", "text/html")
             return
         root = None
+        xml = "application/xml;charset=UTF-8"
         try:
             root, request_id, operations = check(operation, body)
             entry.update(requestId=request_id, verdict="ok", operations=[[i, n] for i, n, _ in operations])
+            mode = entry["mode"]
+            if mode == "http500":
+                status, reply, kind = 500, b"<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html"
+            elif mode == "maintenance":
+                status, reply, kind = 503, general_error(request_id, root, "MAINTENANCE",
+                                                         "A rendszer karbantartás miatt nem elérhető."), xml
+            elif mode == "error":
+                status, reply, kind = 400, general_error(request_id, root, "INVALID_USER_RELATION",
+                                                         "A technikai felhasználó nem jogosult a művelethez."), xml
+            else:
+                if mode == "timeout":
+                    time.sleep(args.delay)
+                status, reply, kind = 200, positive(operation, mode, root, request_id), xml
         except Refusal as r:
             try:
                 root = ET.fromstring(body)
             except ET.ParseError:
                 root = None
             request_id = text(root, "c:header/c:requestId") if root is not None else ""
-            entry.update(requestId=request_id, verdict=r.code, http=r.status)
-            note(entry)
-            self.reply(r.status, general_error(request_id, root, r.code, r.message, r.technical))
-            return
-        mode = entry["mode"]
-        if mode == "http500":
-            status, reply = 500, b"<html><body><h1>500 Internal Server Error</h1></body></html>"
-            entry["http"] = status
-            note(entry)
-            self.reply(status, reply, "text/html")
-            return
-        if mode == "maintenance":
-            status, reply = 503, general_error(request_id, root, "MAINTENANCE",
-                                               "A rendszer karbantartás miatt nem elérhető.")
-        elif mode == "error":
-            status, reply = 400, general_error(request_id, root, "INVALID_USER_RELATION",
-                                               "A technikai felhasználó nem jogosult a művelethez.")
-        else:
-            if mode == "timeout":
-                time.sleep(args.delay)
-            status, reply = 200, positive(operation, mode, root, request_id)
+            entry.update(requestId=request_id, verdict=r.code)
+            status, reply, kind = r.status, general_error(request_id, root, r.code, r.message, r.technical), xml
         entry["http"] = status
+        if kind == xml:
+            # the answers themselves keep to the authority's schema
+            entry["answerSchema"] = schema_errors(reply) or "ok"
         note(entry)
-        self.reply(status, reply)
+        self.reply(status, reply, kind)
 
 
 def make_certificate():

@@ -35,7 +35,16 @@ protected:
         server_ = std::make_unique<navtest::NavTestServer>(navtest::user());
         ASSERT_GT(server_->port(), 0);
     }
-    void TearDown() override { server_.reset(); }
+    void TearDown() override {
+        // The stand-in's own answers keep to the authority's schema, or the tests prove little.
+        for (const QJsonObject& r : server_->requests()) {
+            if (r.contains(QStringLiteral("answerSchema"))) {
+                EXPECT_EQ(r.value(QStringLiteral("answerSchema")).toString(), QStringLiteral("ok"))
+                    << r.value(QStringLiteral("operation")).toString().toStdString();
+            }
+        }
+        server_.reset();
+    }
 
     nav::NavClient client(const nav::Credentials& who = navtest::user(), int totalTimeout = 20) {
         nav::ClientSettings settings;

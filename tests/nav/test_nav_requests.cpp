@@ -326,12 +326,13 @@ TEST(NavResponses, ErrorsOfTheAuthorityAndForeignBodies) {
     EXPECT_EQ(e.result.errorCode, QStringLiteral("OPERATION_FAILED"));
     EXPECT_TRUE(e.processingResults.isEmpty());
 
-    // Not an answer of the authority: a proxy's page, the wrong answer, broken or empty XML.
+    // Not an answer of the authority: a proxy's page, the wrong answer, broken, absurdly deep or empty XML.
     const QByteArray foreign[] = {
         "<html><body>502 Bad Gateway</body></html>",
         answer("ManageInvoiceResponse", "OK", {}, QStringLiteral("<transactionId>X1</transactionId>")),
         answer("TokenExchangeResponse", "OK", {}, QStringLiteral("<encodedExchangeToken>")),
         answer("TokenExchangeResponse", "MAYBE", {}, {}),
+        answer("TokenExchangeResponse", "OK", {}, QStringLiteral("<a>").repeated(100) + QStringLiteral("</a>").repeated(100)),
         "",
     };
     for (const QByteArray& body : foreign) {
