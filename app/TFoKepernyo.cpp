@@ -28,6 +28,9 @@
 #include "TFormFizmod.h"
 #include "TFormFelad.h"
 #include "TFormMunkaszamok.h"
+#include "TFormNavAfa.h"
+#include "TFormNavBeallit.h"
+#include "TFormNavSor.h"
 #include "TFormCikkLista.h"
 #include "TFormNapiOssz.h"
 #include "TFormPartBr.h"
@@ -156,6 +159,8 @@ void TFoKepernyo::buildMenus() {
             [this] { openModal<TFormMunkaszamok>(s_, this); });
     connect(addItem(menuTorzs_, QStringLiteral("Cegadatok1"), QStringLiteral("Cégadatok,szövegek")), &QAction::triggered,
             this, [this] { openModal<TFormSzovegek>(s_, this); });
+    connect(addItem(menuTorzs_, QStringLiteral("NavAfa1"), QStringLiteral("NAV ÁFA besorolás")), &QAction::triggered, this,
+            [this] { openModal<TFormNavAfa>(s_, this); });
     menuTorzs_->addSeparator();
     connect(addItem(menuTorzs_, QStringLiteral("Kilepes2"), QStringLiteral("&Kilépés")), &QAction::triggered, this,
             &QWidget::close);
@@ -180,6 +185,12 @@ void TFoKepernyo::buildMenus() {
             &QAction::triggered, this, [this] { cashdeskscreens::openVouchers(this, s_.formDB->DB1); });
     connect(addItem(menuMunka_, QStringLiteral("Etiket1"), QStringLiteral("Etiket")), &QAction::triggered, this,
             [this] { labelscreens::openLabels(this, s_.formDB->DB1, s_.programFolder); });
+    connect(addItem(menuMunka_, QStringLiteral("NavSor1"), QStringLiteral("NAV adatszolgáltatás")), &QAction::triggered,
+            this, [this] {
+                setAppContext(&s_);
+                TFormNavSor window(s_.formDB->DB1, this);
+                window.exec();
+            });
     // Switched on per program folder by "KIEGY.EXE"; looked at again at every activation.
     QAction* settle = addItem(menuMunka_, QStringLiteral("Kiegyenlites1"), QStringLiteral("Kiegyenlités"));
     settle->setEnabled(settlements::enabled(s_.programFolder));
@@ -217,6 +228,8 @@ void TFoKepernyo::buildMenus() {
             });
     connect(addItem(menuSzerviz_, QStringLiteral("Mysqlbeallitasok1"), QStringLiteral("Mysql beállítások")),
             &QAction::triggered, this, &TFoKepernyo::openServerSettings);
+    connect(addItem(menuSzerviz_, QStringLiteral("NavBeallitasok1"), QStringLiteral("NAV adatszolgáltatás beállításai")),
+            &QAction::triggered, this, [this] { openModal<TFormNavBeallit>(s_, this); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Súgó"));
     help->setObjectName(QStringLiteral("Sugo1"));

@@ -14,6 +14,7 @@
 #include "Numbering.h"
 #include "Prompt.h"
 #include "ReopenCode.h"
+#include "ReportQueue.h"
 #include "Settlements.h"
 #include "SqlSteps.h"
 #include "TAfak.h"
@@ -37,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -58,11 +60,46 @@ bool isDisplayedColumn(const QString& upperName) {
            upperName == QLatin1String("STORNOKOD") || upperName == QLatin1String("STORNO");
 }
 
-/// The header rows with the state columns shown by their texts (translated).
+// Invoices whose reporting state one query reads when a row without a known state is shown.
+constexpr int kStateBatch = 200;
+
+/// The header rows with the state columns shown by their texts (translated), and after the
+/// table's columns the reporting state "NAV" of each invoice (empty without a queue entry).
 class InvoiceGridModel : public DatasetModel {
 public:
-    using DatasetModel::DatasetModel;
+    InvoiceGridModel(Dataset* dataset, TUniSQLDatabase* db, QObject* parent) : DatasetModel(dataset, parent), db_(db) {}
+
+    /// The states are read again when rows are shown next (the table was reopened or changed).
+    void forgetStates() {
+        states_.clear();
+        noQueue_ = false;
+    }
+    int navColumn() const { return DatasetModel::columnCount(); }
+
+    int columnCount(const QModelIndex& parent = {}) const override {
+        const int n = DatasetModel::columnCount(parent);
+        return n > 0 ? n + 1 : 0;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && section == navColumn() && role == Qt::DisplayRole)
+            return QStringLiteral("NAV");
+        return DatasetModel::headerData(section, orientation, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (index.isValid() && index.column() == navColumn()) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return DatasetModel::flags(index);
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (index.isValid() && index.column() == navColumn()) return false;
+        return DatasetModel::setData(index, value, role);
+    }
+
     QVariant data(const QModelIndex& index, int role) const override {
+        if (index.isValid() && index.column() == navColumn()) {
+            if (role != Qt::DisplayRole) return {};
+            const QString code = stateCode(index.row());
+            return code.isEmpty() ? QString() : translation::text(reportqueue::stateText(reportqueue::stateFromCode(code)));
+        }
         if ((role != Qt::DisplayRole && role != Qt::TextAlignmentRole) || !index.isValid())
             return DatasetModel::data(index, role);
         const Field* f = fieldOfColumn(index.column());
@@ -80,6 +117,49 @@ public:
         const QString text = TFormSzlabr::displayText(name, v.toString(), stornoCode);
         return text.isEmpty() ? QString() : translation::text(text);
     }
+
+private:
+    qint64 numberOfRow(int row) const {
+        const Field* f = dataset()->findField(QStringLiteral("SZLASZAM"));
+        const int recNo = recNoOfRow(row);
+        return f && recNo > 0 ? dataset()->peekValue(recNo - 1, *f).toLongLong() : 0;
+    }
+
+    /// The stored state code of the row's invoice; read with the states of the rows after it.
+    QString stateCode(int row) const {
+        const qint64 number = numberOfRow(row);
+        if (number == 0) return {};
+        if (const auto it = states_.find(number); it != states_.end()) return it->second;
+        QStringList numbers;
+        for (int r = row; r < rowCount() && numbers.size() < kStateBatch; ++r) {
+            const qint64 n = numberOfRow(r);
+            if (n != 0 && !states_.count(n)) {
+                states_[n] = QString();
+                numbers << QString::number(n);
+            }
+        }
+        // A company database without the queue yet has no states to show.
+        if (noQueue_ || !db_ || !db_->Connected()) return {};
+        try {
+            TUniSQLQuery q;
+            q.setDatabase(db_);
+            // Through the queue's own index on the invoice number: the header table is not read
+            // again (it need not have an index of its own).
+            q.setSQL(QStringLiteral("select distinct N.SZLASZAM, %1 from NAVSOR N where N.SZLASZAM in (%2)")
+                         .arg(reportqueue::latestStateSql(QStringLiteral("N.SZLASZAM")), numbers.join(QLatin1Char(','))));
+            q.open();
+            for (q.first(); !q.eof(); q.next())
+                if (!q.field(1)->isNull()) states_[q.field(0)->value().toLongLong()] = q.field(1)->asString().trimmed();
+            q.close();
+        } catch (const EDatabaseError&) {
+            noQueue_ = true;
+        }
+        return states_[number];
+    }
+
+    TUniSQLDatabase* db_;
+    mutable std::unordered_map<qint64, QString> states_;
+    mutable bool noQueue_ = false;
 };
 
 QString shownText(const Field* f) { return f ? Field::formatValue(f->dataType(), f->value()) : QString(); }
@@ -176,9 +256,13 @@ void TFormSzlabr::build() {
     // Connected before the model's own handler: the labels stand when the grid's columns are
     // built (and fitted to their titles) at an opening.
     connect(&table_, &Dataset::datasetReset, this, [this] {
+        if (model_) static_cast<InvoiceGridModel*>(model_)->forgetStates();
         if (table_.active() && model_) relabel();
     });
-    model_ = new InvoiceGridModel(&table_, this);
+    connect(&table_, &Dataset::dataModified, this, [this] {
+        if (model_) static_cast<InvoiceGridModel*>(model_)->forgetStates();
+    });
+    model_ = new InvoiceGridModel(&table_, &formDB_.DB1, this);
     grid_ = makeBrowseGrid(this);
     grid_->setModel(model_);
     grid_->setTabKeyNavigation(false);

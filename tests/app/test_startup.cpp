@@ -368,7 +368,8 @@ TEST(MainWindow, MenusToolBarStatusLineAndCompanyList) {
     EXPECT_EQ(menus, (QStringList{"&Törzsadatok", "&Munka", "S&zerviz", "&Súgó", "&Kilépés"}));
     const QStringList szerviz = {"Cégváltás", "Új &verzió beolvasása", "&Mentés", "&Töltés", "&Ujraszervezés", "&Stilus",
                                  "&Átméretezés", "&Csekkes első oldal nyomtató", "S&ima papiros nyomtató",
-                                 "&Próba nyomtatás", "Pénztár prg. kapcsolat", "Mysql beállítások"};
+                                 "&Próba nyomtatás", "Pénztár prg. kapcsolat", "Mysql beállítások",
+                                 "NAV adatszolgáltatás beállításai"};
     QStringList found;
     for (QAction* a : w.menu("Szerviz1")->actions())
         if (!a->isSeparator()) found << a->text();

@@ -7,6 +7,7 @@
 #include "InvoiceCopy.h"
 #include "InvoiceScreens.h"
 #include "Numbering.h"
+#include "ReportQueue.h"
 #include "Settlements.h"
 #include "SqlText.h"
 #include "TFormDB.h"
@@ -174,7 +175,7 @@ struct BrowserTest : mdtest::MasterDataTest {
     }
     static int columnOf(TFormSzlabr& br, const QString& name) {
         for (int c = 0; c < br.model()->columnCount(); ++c)
-            if (br.model()->fieldOfColumn(c)->name().compare(name, Qt::CaseInsensitive) == 0) return c;
+            if (const Field* f = br.model()->fieldOfColumn(c); f && f->name().compare(name, Qt::CaseInsensitive) == 0) return c;
         return -1;
     }
     static void key(TFormSzlabr& br, int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
@@ -285,6 +286,52 @@ TEST_F(BrowserTest, StateColumnsShowTheirTextsInTheGridAndBelowIt) {
         EXPECT_EQ(br->creditField()->text(), QString::fromUtf8(c.shownJovairas));
         EXPECT_EQ(br->stornoField()->text(), QString::fromUtf8(c.shownStorno));
     }
+}
+
+TEST_F(BrowserTest, NavColumnShowsTheReportingStateOfTheNewestQueueEntry) {
+    reportqueue::ensureTable(tdb.db());
+    for (int n : {11, 12, 13, 14, 15}) add(inv(n));
+    // Invoice 15 has no entry; 14 was refused first and accepted after "Újraküldés" made a new one.
+    const struct {
+        int number;
+        const char* state;
+    } entries[] = {{11, "OK"}, {12, "HIBA"}, {13, "UJRA"}, {14, "HIBA"}, {14, "OK"}};
+    for (const auto& e : entries)
+        tdb.exec(QStringLiteral("insert into NAVSOR (SZLASZAM, MUVELET, ALLAPOT, PROBAK) values (%1, 'CREATE', '%2', 1)")
+                     .arg(e.number)
+                     .arg(QLatin1String(e.state)));
+    auto br = open();
+    const int nav = br->grid()->model()->columnCount() - 1;
+    EXPECT_EQ(header(*br, nav), "NAV");
+    const auto stateOf = [&](int number) {
+        for (int r = 0; r < br->grid()->model()->rowCount(); ++r)
+            if (br->grid()->model()->index(r, 1).data().toInt() == number) return br->grid()->model()->index(r, nav).data().toString();
+        return QStringLiteral("<no row>");
+    };
+    using reportqueue::State;
+    EXPECT_EQ(stateOf(11), reportqueue::stateText(State::Accepted));
+    EXPECT_EQ(stateOf(12), reportqueue::stateText(State::Refused));
+    EXPECT_EQ(stateOf(13), reportqueue::stateText(State::Retry));
+    EXPECT_EQ(stateOf(14), reportqueue::stateText(State::Accepted));
+    EXPECT_EQ(stateOf(15), QString());
+    EXPECT_EQ(reportqueue::stateText(State::Accepted), QStringLiteral("Elfogadva"));
+    EXPECT_EQ(reportqueue::stateText(State::Refused), QStringLiteral("Elutasítva"));
+
+    // A state that changed meanwhile shows after "&Frissités".
+    tdb.exec(QStringLiteral("update NAVSOR set ALLAPOT = 'OK' where SZLASZAM = 12"));
+    br->refresh();
+    EXPECT_EQ(stateOf(12), reportqueue::stateText(State::Accepted));
+}
+
+TEST_F(BrowserTest, NavColumnIsEmptyWithoutTheQueueTable) {
+    add(inv(21));
+    tdb.exec(QStringLiteral("drop table if exists NAVSOR"));
+    auto br = open();
+    const int nav = br->grid()->model()->columnCount() - 1;
+    EXPECT_EQ(header(*br, nav), "NAV");
+    EXPECT_EQ(cell(*br, nav), QString());
+    EXPECT_EQ(cell(*br, 1), "21");
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join('|').toStdString();
 }
 
 TEST_F(BrowserTest, OpensOnTheLastOrFirstInvoiceAndOrdersByNameThenNumber) {

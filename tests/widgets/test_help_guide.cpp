@@ -41,7 +41,8 @@ TEST(HelpGuide, EveryTopicAndLinkHasItsChapter) {
     // The topics the program's windows open with F1.
     for (const char* topic : {"tartalom", "inditas", "fokepernyo", "cegek", "partnerek", "torzsadatok", "2010", "cikkimport",
                               "szamlak", "szamlafej", "tetelsorok", "veglegesites", "storno", "nyomtatas", "email",
-                              "penztar", "etiket", "listak", "napi", "kiegyenlites", "feladas", "mentes", "beallitasok", "billentyuk"})
+                              "penztar", "etiket", "listak", "napi", "kiegyenlites", "feladas", "mentes", "beallitasok", "billentyuk",
+                              "navadat", "navbeallitas", "navafa", "navsor"})
         EXPECT_TRUE(ids.contains(QString::fromLatin1(topic))) << topic;
     static const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
     for (auto m = link.globalMatch(html); m.hasNext();) {
